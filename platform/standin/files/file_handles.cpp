@@ -1,0 +1,40 @@
+// CreateFileA and CloseHandle over POSIX descriptors, opening paths the Windows way. Only what
+// the module needs: opening an existing file for reading, and closing it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "files/win_path.h"
+#include "platform/file.h"
+#include "standin/files.h"
+
+namespace {
+
+struct FileHandle {
+    int fd;
+};
+
+std::atomic<int> openHandles{0};
+
+} // namespace
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD /*shareMode*/, void* /*security*/, DWORD disposition,
+                   DWORD /*flags*/, HANDLE /*templateFile*/) {
+    if (access != GENERIC_READ || disposition != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
+    const int fd = standin::OpenWindowsFile(fileName, standin::BareName::CurrentDirectory);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    ++openHandles;
+    return new FileHandle{fd};
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return FALSE;
+    auto* file = static_cast<FileHandle*>(handle);
+    ::close(file->fd);
+    delete file;
+    --openHandles;
+    return TRUE;
+}
+
+int StandInOpenFileHandles() { return openHandles.load(); }

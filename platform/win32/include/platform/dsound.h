@@ -1,0 +1,5 @@
+// DirectSound: the system's own in the Windows build.
+#pragma once
+
+#include "platform/types.h"
+#include <dsound.h>

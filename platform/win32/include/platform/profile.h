@@ -1,0 +1,4 @@
+// Windows profile (INI) reading functions: the system's own in the Windows build.
+#pragma once
+
+#include "platform/types.h"

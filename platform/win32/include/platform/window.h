@@ -1,0 +1,4 @@
+// FindWindowA and Sleep: the system's own in the Windows build.
+#pragma once
+
+#include "platform/types.h"
