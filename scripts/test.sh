@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Every test: the Linux build, the same under ASan+UBSan and the stand-in's threads under TSan,
+# the 64-bit Windows build under wine64 (the real profile, mmio and DirectSound functions), and the
+# checks of both Windows DLLs. Idempotent; installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Formatting"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+clang-format --dry-run -Werror "${sources[@]}"
+
+for preset in linux linux-asan; do
+  step "Build and test: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j2
+done
+
+step "Stand-in threads under ThreadSanitizer"
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan
+ctest --preset linux-tsan -j2 -L threads
+
+step "Windows x86: the product DLL"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+tools/check-dll.sh build/win32/module/soundgauge.dll x86
+
+step "Windows x64 under wine64"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
+tools/check-dll.sh build/win64/module/soundgauge.dll x64
+ctest --preset win64
+
+step "All tests passed"

@@ -1,0 +1,54 @@
+// A host of our own for the gauge module: a panel service table backed by an in-memory store of
+// named variables, key event dispatch to registered handlers, a settable visibility of panel
+// window 260 and a settable value of the module variable with token 604. It records every call
+// so that tests can assert the order of host calls. Used by the tests, the bench and the demo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/gauge_abi.h"
+
+namespace testhost {
+
+struct Call {
+    std::string op;   // the panel service's name, e.g. "check_named_variable"
+    std::string name; // variable name, where the call takes one
+    ID id = 0;        // variable ID passed or returned
+    double value = 0; // value written or read
+    UINT32 arg = 0;   // ident, event id, token, generate phase
+    const void* element = nullptr; // element list operations: the element passed
+};
+
+// Clears variables, handlers, settings and the call log. IDs start again from 1.
+void Reset();
+// The panel service table; every entry the module does not use records an "unexpected" call.
+PANELS* Panels();
+// Writes the table's address into a module's ImportTable, as the simulator does at load.
+void Install(GAUGESIMPORT* importTable);
+
+// Named variables, as an XML gauge sees them (not recorded in the call log).
+ID IdOf(const std::string& name); // 0 when there is no such variable
+bool Exists(const std::string& name);
+double Value(const std::string& name); // 0 for an unknown variable
+void SetValue(const std::string& name, double value); // creates the variable when needed
+std::vector<std::string> VariableNames();
+
+// Host state the module reads.
+void SetWindowVisible(SINT32 result);
+void SetToken604(double value);
+// Sends a key event to every registered handler, as the simulator does.
+void FireKeyEvent(UINT32 eventId, UINT32 value);
+// Registrations currently kept; the host keeps duplicates, like a host that stores each one.
+int HandlerRegistrations();
+
+const std::vector<Call>& Calls();
+void ClearCalls();
+// The calls with this operation name, in order.
+std::vector<Call> CallsOf(const std::string& op);
+// "op name" strings of the log, in order, for order assertions.
+std::vector<std::string> CallTrace();
+// Whether an operation the module must not use was called.
+int UnexpectedCalls();
+
+} // namespace testhost
