@@ -18,7 +18,9 @@ constexpr const char* DEFAULT_STOP_VAR = "qov_stop_sounds";
 constexpr DWORD ENTRY_READ_CHARS = 127;
 constexpr std::size_t ENTRY_TEXT_SIZE = 130;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 ID Bind(BindingRule rule, const char* name) {
     if (rule == BindingRule::RegisterThenCheck) {
@@ -146,7 +148,8 @@ void LoadConfiguration(const char* parameters, BindingRule rule) {
     gaugeState.maxSoundsText[0] = '\0';
     GetPrivateProfileStringA("Config", "MaxSounds", "100", gaugeState.maxSoundsText,
                              sizeof gaugeState.maxSoundsText, gaugeState.iniPath);
-    gaugeState.errorFlag = static_cast<std::int32_t>(GetPrivateProfileIntA("Config", "ErrorFlag", 0, gaugeState.iniPath));
+    gaugeState.errorFlag =
+        static_cast<std::int32_t>(GetPrivateProfileIntA("Config", "ErrorFlag", 0, gaugeState.iniPath));
     gaugeState.resetVolumeVar =
         static_cast<std::int32_t>(GetPrivateProfileIntA("Config", "ResetVolumeVar", 1, gaugeState.iniPath));
 

@@ -12,7 +12,9 @@ namespace {
 
 using ConfigTest = ModuleTest;
 
-SoundSlot& Slot(int i) { return gaugeState.slotTable[i]; }
+SoundSlot& Slot(int i) {
+    return gaugeState.slotTable[i];
+}
 
 TEST_F(ConfigTest, NoFileGivesHundredDefaultSlots) {
     LoadConfiguration("", BindingRule::RegisterThenCheck);
@@ -74,11 +76,11 @@ TEST_F(ConfigTest, MaxSoundsValues) {
         int count;
     };
     const Row rows[] = {
-        {"MaxSounds=150\n", "150", 100},  {"MaxSounds=12345\n", "1234", 100}, {"MaxSounds=0042\n", "0042", 42},
-        {"MaxSounds=7x\n", "7x", 7},      {"MaxSounds=0\n", "0", 0},          {"MaxSounds=abc\n", "abc", 0},
-        {"MaxSounds=\n", "", 0},          {"Other=1\n", "100", 100},          {"MaxSounds=-5\n", "-5", 0},
-        {"MaxSounds= 12 \n", "12", 12},   {"MaxSounds=+9\n", "+9", 9},        {"MaxSounds=100\n", "100", 100},
-        {"MaxSounds=101\n", "101", 100},  {"MaxSounds=\"5\"\n", "5", 5},
+        {"MaxSounds=150\n", "150", 100}, {"MaxSounds=12345\n", "1234", 100}, {"MaxSounds=0042\n", "0042", 42},
+        {"MaxSounds=7x\n", "7x", 7},     {"MaxSounds=0\n", "0", 0},          {"MaxSounds=abc\n", "abc", 0},
+        {"MaxSounds=\n", "", 0},         {"Other=1\n", "100", 100},          {"MaxSounds=-5\n", "-5", 0},
+        {"MaxSounds= 12 \n", "12", 12},  {"MaxSounds=+9\n", "+9", 9},        {"MaxSounds=100\n", "100", 100},
+        {"MaxSounds=101\n", "101", 100}, {"MaxSounds=\"5\"\n", "5", 5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ini);
@@ -100,9 +102,9 @@ TEST_F(ConfigTest, ErrorFlagAndResetVolumeVar) {
         int resetVolumeVar;
     };
     const Row rows[] = {
-        {"ErrorFlag=-1\n", -1, 1},     {"ErrorFlag=1\n", 0, 1},           {"ErrorFlag=abc\n", 0, 1},
-        {"ErrorFlag=-2\n", 0, 1},      {"ResetVolumeVar=0\n", 0, 0},      {"ResetVolumeVar=5\n", 0, 5},
-        {"ResetVolumeVar=\n", 0, 1},   {"ErrorFlag= -1 \n", -1, 1},
+        {"ErrorFlag=-1\n", -1, 1},   {"ErrorFlag=1\n", 0, 1},      {"ErrorFlag=abc\n", 0, 1},
+        {"ErrorFlag=-2\n", 0, 1},    {"ResetVolumeVar=0\n", 0, 0}, {"ResetVolumeVar=5\n", 0, 5},
+        {"ResetVolumeVar=\n", 0, 1}, {"ErrorFlag= -1 \n", -1, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ini);
@@ -201,12 +203,9 @@ TEST_F(ConfigTest, HostCallsComeInTheirFixedOrder) {
     WriteIni("[Config]\nMaxSounds=2\n[Sounds]\nSound00=a.wav\nSound01=b.wav\nSound02=c.wav\nSound05=f.wav\n");
     LoadConfiguration("", BindingRule::RegisterThenCheck);
     const std::vector<std::string> expected = {
-        "register_named_variable qov_xml_sound_volume",
-        "register_named_variable qov_xml_id_01",
-        "check_named_variable qov_xml_id_01",
-        "register_named_variable qov_xml_id_00",
-        "check_named_variable qov_xml_id_00",
-        "register_named_variable qov_stop_sounds",
+        "register_named_variable qov_xml_sound_volume", "register_named_variable qov_xml_id_01",
+        "check_named_variable qov_xml_id_01",           "register_named_variable qov_xml_id_00",
+        "check_named_variable qov_xml_id_00",           "register_named_variable qov_stop_sounds",
         "check_named_variable qov_stop_sounds",
     };
     EXPECT_EQ(testhost::CallTrace(), expected);
@@ -218,12 +217,9 @@ TEST_F(ConfigTest, CheckThenRegisterRegistersOnlyUnknownNames) {
     testhost::SetValue("qov_xml_id_01", 0.0); // the host already knows this one
     LoadConfiguration("", BindingRule::CheckThenRegister);
     const std::vector<std::string> expected = {
-        "register_named_variable qov_xml_sound_volume",
-        "check_named_variable qov_xml_id_01",
-        "check_named_variable qov_xml_id_00",
-        "register_named_variable qov_xml_id_00",
-        "check_named_variable qov_stop_sounds",
-        "register_named_variable qov_stop_sounds",
+        "register_named_variable qov_xml_sound_volume", "check_named_variable qov_xml_id_01",
+        "check_named_variable qov_xml_id_00",           "register_named_variable qov_xml_id_00",
+        "check_named_variable qov_stop_sounds",         "register_named_variable qov_stop_sounds",
     };
     EXPECT_EQ(testhost::CallTrace(), expected);
     EXPECT_EQ(Slot(1).varId, testhost::IdOf("qov_xml_id_01"));

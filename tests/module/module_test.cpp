@@ -59,9 +59,9 @@ TEST_F(ModuleRecordsTest, GaugeRoutinesHandTheFirstElementToTheHost) {
     h.generate_routine(7);
     h.draw_routine();
     h.kill_routine();
-    const std::vector<std::string> expected = {"element_list_query",  "element_list_install", "element_list_initialize",
-                                               "element_list_update", "element_list_generate", "element_list_plot",
-                                               "element_list_kill"};
+    const std::vector<std::string> expected = {
+        "element_list_query",    "element_list_install", "element_list_initialize", "element_list_update",
+        "element_list_generate", "element_list_plot",    "element_list_kill"};
     EXPECT_EQ(testhost::CallTrace(), expected);
     for (const auto& call : testhost::Calls()) EXPECT_EQ(call.element, h.elements_list[0]) << call.op;
     EXPECT_EQ(testhost::CallsOf("element_list_generate").at(0).arg, 7u);

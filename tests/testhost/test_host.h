@@ -12,11 +12,11 @@
 namespace testhost {
 
 struct Call {
-    std::string op;   // the panel service's name, e.g. "check_named_variable"
-    std::string name; // variable name, where the call takes one
-    ID id = 0;        // variable ID passed or returned
-    double value = 0; // value written or read
-    UINT32 arg = 0;   // ident, event id, token, generate phase
+    std::string op;                // the panel service's name, e.g. "check_named_variable"
+    std::string name;              // variable name, where the call takes one
+    ID id = 0;                     // variable ID passed or returned
+    double value = 0;              // value written or read
+    UINT32 arg = 0;                // ident, event id, token, generate phase
     const void* element = nullptr; // element list operations: the element passed
 };
 
@@ -30,7 +30,7 @@ void Install(GAUGESIMPORT* importTable);
 // Named variables, as an XML gauge sees them (not recorded in the call log).
 ID IdOf(const std::string& name); // 0 when there is no such variable
 bool Exists(const std::string& name);
-double Value(const std::string& name); // 0 for an unknown variable
+double Value(const std::string& name);                // 0 for an unknown variable
 void SetValue(const std::string& name, double value); // creates the variable when needed
 std::vector<std::string> VariableNames();
 
@@ -50,5 +50,7 @@ std::vector<Call> CallsOf(const std::string& op);
 std::vector<std::string> CallTrace();
 // Whether an operation the module must not use was called.
 int UnexpectedCalls();
+// Turns the call log off (and on again): benchmarks measure the module, not the log.
+void SetRecording(bool on);
 
 } // namespace testhost
