@@ -18,9 +18,7 @@ constexpr const char* DEFAULT_STOP_VAR = "qov_stop_sounds";
 constexpr DWORD ENTRY_READ_CHARS = 127;
 constexpr std::size_t ENTRY_TEXT_SIZE = 130;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 ID Bind(BindingRule rule, const char* name) {
     if (rule == BindingRule::RegisterThenCheck) {

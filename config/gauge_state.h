@@ -70,6 +70,4 @@ struct GaugeState {
 extern GaugeState gaugeState;
 
 // The stop-all entry: the record after the last sound slot.
-inline SoundSlot& StopAllEntry() {
-    return gaugeState.slotTable[gaugeState.soundCount];
-}
+inline SoundSlot& StopAllEntry() { return gaugeState.slotTable[gaugeState.soundCount]; }

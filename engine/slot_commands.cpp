@@ -8,9 +8,7 @@
 
 namespace {
 
-std::uint16_t AudioSlot(std::int32_t slotIndex) {
-    return static_cast<std::uint16_t>(slotIndex);
-}
+std::uint16_t AudioSlot(std::int32_t slotIndex) { return static_cast<std::uint16_t>(slotIndex); }
 
 // Some answers look the slot's ID up again by name, others use the stored one.
 void WriteSlotVariable(SoundSlot& slot, double value, bool lookUpAgain) {

@@ -5,9 +5,7 @@
 #include "host/status_vars.h"
 #include "module/gauge_module.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
-    return TRUE;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 // All module state starts from the static initial values of GaugeState.
 void FSAPI ModuleInit() {}

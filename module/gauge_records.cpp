@@ -17,31 +17,17 @@ PELEMENT_HEADER elementList[2] = {reinterpret_cast<PELEMENT_HEADER>(&imageElemen
 STATIC_IMAGE_ELEMENT imageElement = {
     0, IMAGE_RESOURCE_ID, 0, 0, 0, 0, 0, 0, &soundGaugeHeader, nullptr, nullptr, nullptr, IMAGE_FLAGS, 0, 0, {}};
 
-PELEMENT_HEADER FirstElement() {
-    return soundGaugeHeader.elements_list[0];
-}
+PELEMENT_HEADER FirstElement() { return soundGaugeHeader.elements_list[0]; }
 
-void FSAPI GaugeQuery() {
-    HostPanel::element_list_query(FirstElement());
-}
+void FSAPI GaugeQuery() { HostPanel::element_list_query(FirstElement()); }
 void FSAPI GaugeInstall(PVOID resourceFileHandle) {
     HostPanel::element_list_install(FirstElement(), resourceFileHandle);
 }
-void FSAPI GaugeInitialize() {
-    HostPanel::element_list_initialize(FirstElement());
-}
-void FSAPI GaugeUpdate() {
-    HostPanel::element_list_update(FirstElement());
-}
-void FSAPI GaugeGenerate(GENERATE_PHASE phase) {
-    HostPanel::element_list_generate(FirstElement(), phase);
-}
-void FSAPI GaugeDraw() {
-    HostPanel::element_list_plot(FirstElement());
-}
-void FSAPI GaugeKill() {
-    HostPanel::element_list_kill(FirstElement());
-}
+void FSAPI GaugeInitialize() { HostPanel::element_list_initialize(FirstElement()); }
+void FSAPI GaugeUpdate() { HostPanel::element_list_update(FirstElement()); }
+void FSAPI GaugeGenerate(GENERATE_PHASE phase) { HostPanel::element_list_generate(FirstElement(), phase); }
+void FSAPI GaugeDraw() { HostPanel::element_list_plot(FirstElement()); }
+void FSAPI GaugeKill() { HostPanel::element_list_kill(FirstElement()); }
 
 } // namespace
 

@@ -12,9 +12,7 @@ namespace {
 
 using ConfigTest = ModuleTest;
 
-SoundSlot& Slot(int i) {
-    return gaugeState.slotTable[i];
-}
+SoundSlot& Slot(int i) { return gaugeState.slotTable[i]; }
 
 TEST_F(ConfigTest, NoFileGivesHundredDefaultSlots) {
     LoadConfiguration("", BindingRule::RegisterThenCheck);

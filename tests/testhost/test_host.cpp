@@ -59,9 +59,7 @@ ID Create(const std::string& name) {
     return id;
 }
 
-void Log(Call call) {
-    S().calls.push_back(std::move(call));
-}
+void Log(Call call) { S().calls.push_back(std::move(call)); }
 
 SINT32 FSAPI IsPanelWindowVisibleIdent(UINT32 ident) {
     if (S().recording) Log({"is_panel_window_visible_ident", "", 0, 0, ident});
@@ -164,44 +162,30 @@ PANELS MakeTable() {
 
 } // namespace
 
-void Reset() {
-    S() = State{};
-}
+void Reset() { S() = State{}; }
 
 PANELS* Panels() {
     static PANELS table = MakeTable();
     return &table;
 }
 
-void Install(GAUGESIMPORT* importTable) {
-    importTable->PANELSentry.fnptr = Panels();
-}
+void Install(GAUGESIMPORT* importTable) { importTable->PANELSentry.fnptr = Panels(); }
 
-ID IdOf(const std::string& name) {
-    return Lookup(name);
-}
-bool Exists(const std::string& name) {
-    return Lookup(name) != 0;
-}
+ID IdOf(const std::string& name) { return Lookup(name); }
+bool Exists(const std::string& name) { return Lookup(name) != 0; }
 double Value(const std::string& name) {
     const Variable* v = Find(Lookup(name));
     return v ? v->value : 0.0;
 }
-void SetValue(const std::string& name, double value) {
-    Find(Create(name))->value = value;
-}
+void SetValue(const std::string& name, double value) { Find(Create(name))->value = value; }
 std::vector<std::string> VariableNames() {
     std::vector<std::string> names;
     for (const auto& v : S().variables) names.push_back(v.name);
     return names;
 }
 
-void SetWindowVisible(SINT32 result) {
-    S().windowVisible = result;
-}
-void SetToken604(double value) {
-    S().token604 = value;
-}
+void SetWindowVisible(SINT32 result) { S().windowVisible = result; }
+void SetToken604(double value) { S().token604 = value; }
 
 void FireKeyEvent(UINT32 eventId, UINT32 value) {
     // A copy: a handler may register or unregister while events are delivered.
@@ -209,16 +193,10 @@ void FireKeyEvent(UINT32 eventId, UINT32 value) {
     for (const Handler& h : handlers) h.handler(eventId, value, h.user);
 }
 
-int HandlerRegistrations() {
-    return static_cast<int>(S().handlers.size());
-}
+int HandlerRegistrations() { return static_cast<int>(S().handlers.size()); }
 
-const std::vector<Call>& Calls() {
-    return S().calls;
-}
-void ClearCalls() {
-    S().calls.clear();
-}
+const std::vector<Call>& Calls() { return S().calls; }
+void ClearCalls() { S().calls.clear(); }
 std::vector<Call> CallsOf(const std::string& op) {
     std::vector<Call> result;
     for (const Call& c : S().calls)
@@ -230,11 +208,7 @@ std::vector<std::string> CallTrace() {
     for (const Call& c : S().calls) trace.push_back(c.name.empty() ? c.op : c.op + " " + c.name);
     return trace;
 }
-int UnexpectedCalls() {
-    return S().unexpected;
-}
-void SetRecording(bool on) {
-    S().recording = on;
-}
+int UnexpectedCalls() { return S().unexpected; }
+void SetRecording(bool on) { S().recording = on; }
 
 } // namespace testhost
