@@ -62,6 +62,18 @@ void Add(PeCheckReport& report, std::string name, std::string error, std::string
     report.checks.push_back(PeCheck{std::move(name), ok, ok ? std::move(okDetail) : std::move(error)});
 }
 
+// A section whose data runs past the end of the file is a cut-off copy, which the loader refuses;
+// the readers here still look at the part that is there.
+std::string CheckSectionsInFile(const PeImage& image) {
+    for (const PeSection& section : image.sections) {
+        if (!Fits(image.file, section.rawOffset, section.rawSize)) {
+            return "section " + section.name + " runs past the end of the file (" +
+                   std::to_string(image.file.size()) + " bytes)";
+        }
+    }
+    return {};
+}
+
 std::string CheckMachine(const PeImage& image, PeArch arch) {
     const bool x86 = arch == PeArch::X86;
     const std::uint16_t machine = x86 ? PE_MACHINE_I386 : PE_MACHINE_AMD64;
@@ -279,11 +291,11 @@ PeCheckReport CheckGaugeDll(Bytes file, PeArch arch) {
     PeCheckReport report;
     PeImage image;
     const std::string headerError = ParsePeHeaders(file, image);
-    Add(report, "headers", headerError,
-        std::string(image.optionalMagic == PE_MAGIC_PE32_PLUS ? "PE32+" : "PE32") + ", " +
-            std::to_string(image.sections.size()) + " sections");
+    Add(report, "headers", headerError, image.optionalMagic == PE_MAGIC_PE32_PLUS ? "PE32+" : "PE32");
     if (!headerError.empty()) return report;
 
+    Add(report, "sections", CheckSectionsInFile(image),
+        std::to_string(image.sections.size()) + " sections, all within the file");
     Add(report, "machine", CheckMachine(image, arch), arch == PeArch::X86 ? "i386, PE32" : "AMD64, PE32+");
     Add(report, "dll", (image.fileCharacteristics & PE_FILE_DLL) != 0 ? "" : "the DLL flag is not set",
         "DLL flag set");

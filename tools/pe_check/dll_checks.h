@@ -11,7 +11,7 @@
 enum class PeArch { X86, X64 };
 
 struct PeCheck {
-    std::string name; // stable: headers, machine, dll, exports, export-data, imports, bitmap, version
+    std::string name; // stable: headers, sections, machine, dll, exports, export-data, imports, bitmap, version
     bool ok = false;
     std::string detail;
 };
