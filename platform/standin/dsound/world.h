@@ -1,0 +1,128 @@
+// The shared state of the DirectSound stand-in: live devices and buffers, settings, faults and the
+// call log, behind one mutex that the API calls and the mixer (per block) take.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dsound/mixer.h"
+#include "standin/audio.h"
+
+namespace sgds {
+
+struct SoftDevice;
+
+// A static or streaming secondary buffer; its memory is zeroed pages until written.
+struct SoftBuffer final : IDirectSoundBuffer {
+    HRESULT QueryInterface(const GUID& riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetCaps(LPDSBCAPS caps) override;
+    HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override;
+    HRESULT GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPDWORD sizeWritten) override;
+    HRESULT GetVolume(LPLONG volume) override;
+    HRESULT GetPan(LPLONG pan) override;
+    HRESULT GetFrequency(LPDWORD frequency) override;
+    HRESULT GetStatus(LPDWORD status) override;
+    HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) override;
+    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* audioPtr1, LPDWORD audioBytes1, LPVOID* audioPtr2,
+                 LPDWORD audioBytes2, DWORD flags) override;
+    HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override;
+    HRESULT SetCurrentPosition(DWORD newPosition) override;
+    HRESULT SetFormat(LPCWAVEFORMATEX format) override;
+    HRESULT SetVolume(LONG volume) override;
+    HRESULT SetPan(LONG pan) override;
+    HRESULT SetFrequency(DWORD frequency) override;
+    HRESULT Stop() override;
+    HRESULT Unlock(LPVOID audioPtr1, DWORD audioBytes1, LPVOID audioPtr2, DWORD audioBytes2) override;
+    HRESULT Restore() override;
+
+    struct FreeDeleter {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+
+    int id = 0;
+    int deviceId = 0;
+    ULONG references = 1;
+    DWORD flags = 0;
+    DWORD bytes = 0;
+    std::vector<BYTE> format; // the format record as given, 18 + cbSize bytes
+    DWORD originalFrequency = 0;
+    std::unique_ptr<std::uint8_t, FreeDeleter> memory;
+    VoiceControls controls;
+    Voice voice;
+    bool lost = false;
+    bool orphaned = false;
+};
+
+struct SoftDevice final : IDirectSound {
+    HRESULT QueryInterface(const GUID& riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER buffer, LPUNKNOWN outer) override;
+    HRESULT GetCaps(DSCAPS* caps) override;
+    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPLPDIRECTSOUNDBUFFER duplicate) override;
+    HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
+    HRESULT Compact() override;
+    HRESULT GetSpeakerConfig(LPDWORD config) override;
+    HRESULT SetSpeakerConfig(DWORD config) override;
+    HRESULT Initialize(LPCGUID device) override;
+
+    int id = 0;
+    ULONG references = 1;
+};
+
+struct FaultRule {
+    HRESULT result = 0;
+    int skip = 0;
+    int count = 0; // -1: every call
+};
+
+constexpr std::size_t CALL_KINDS = static_cast<std::size_t>(StandInAudioCall::Count);
+constexpr std::size_t LOG_LIMIT = 65536;
+
+struct World {
+    std::mutex lock;
+    std::vector<SoftDevice*> devices;
+    std::vector<SoftBuffer*> buffers; // oldest first; the mixer walks them
+    int nextId = 1;
+
+    bool devicePresent = true;
+    bool manualClock = false;
+
+    FaultRule faults[CALL_KINDS];
+    std::uint64_t faultsInjected = 0;
+
+    std::deque<StandInAudioEvent> log;
+    bool haveCooperativeLevel = false;
+    HWND lastWindow = nullptr;
+    DWORD lastLevel = 0;
+    bool haveDescription = false;
+    StandInAudioDescriptionSeen lastDescription;
+
+    std::uint64_t sleepCalls = 0;
+    std::uint64_t sleepMilliseconds = 0;
+};
+
+// The one instance, created on first use and never destroyed (objects may outlive static teardown).
+World& TheWorld();
+// Reads the environment settings into the world; the caller holds the lock.
+void ReadSettings(World& world);
+
+// The injected result for this call, or 0 to let it run; the caller holds the lock.
+HRESULT InjectedFault(World& world, StandInAudioCall call);
+// Records a call and hands its result back; the caller holds the lock.
+HRESULT Record(World& world, StandInAudioCall call, int object, HRESULT result, std::int64_t argument = 0);
+
+// Mixes the next frames of every playing voice; the caller holds the lock.
+void MixFrames(World& world, std::int16_t* out, std::uint32_t frames);
+
+// The wall clock's mixing thread: started when a device is created, stopped when the last device and
+// buffer are gone or the clock turns manual. Never called with the world lock held.
+void UpdateClockThread();
+
+} // namespace sgds
