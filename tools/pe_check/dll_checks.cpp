@@ -41,16 +41,6 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-std::string Hex(std::uint64_t value) {
-    constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 std::string Join(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
@@ -79,7 +69,8 @@ std::string CheckMachine(const PeImage& image, PeArch arch) {
     const std::uint16_t machine = x86 ? PE_MACHINE_I386 : PE_MACHINE_AMD64;
     const std::uint16_t magic = x86 ? PE_MAGIC_PE32 : PE_MAGIC_PE32_PLUS;
     if (image.machine != machine) {
-        return "machine " + Hex(image.machine) + ", expected " + Hex(machine) + (x86 ? " (i386)" : " (AMD64)");
+        return "machine " + HexText(image.machine) + ", expected " + HexText(machine) +
+               (x86 ? " (i386)" : " (AMD64)");
     }
     if (image.optionalMagic != magic) return std::string("optional header is not ") + (x86 ? "PE32" : "PE32+");
     return {};
@@ -106,7 +97,7 @@ std::string CheckExports(const PeExports& exports, std::string readError) {
 // must lie in initialized, writable data, whole, and begin with its id.
 std::string CheckDataExport(const PeImage& image, const PeExport& entry, std::uint32_t size, std::uint32_t id) {
     const PeSection* section = SectionOfRva(image, entry.rva);
-    if (section == nullptr) return entry.name + " at " + Hex(entry.rva) + " is in no section";
+    if (section == nullptr) return entry.name + " at " + HexText(entry.rva) + " is in no section";
     const std::string where = entry.name + " in section " + section->name;
     if ((section->characteristics & (PE_SCN_CNT_CODE | PE_SCN_MEM_EXECUTE)) != 0) return where + " is code";
     if ((section->characteristics & PE_SCN_CNT_INITIALIZED_DATA) == 0) return where + " is not initialized data";
@@ -118,7 +109,7 @@ std::string CheckDataExport(const PeImage& image, const PeExport& entry, std::ui
     ByteReader reader{RvaBytes(image, entry.rva)};
     const std::uint32_t first = ReadU32(reader, 0);
     if (!reader.ok) return entry.name + " has no initial data in the file";
-    if (first != id) return entry.name + " begins with " + Hex(first) + ", expected id " + Hex(id);
+    if (first != id) return entry.name + " begins with " + HexText(first) + ", expected id " + HexText(id);
     return {};
 }
 
@@ -255,7 +246,7 @@ std::string CheckVersionInfo(Bytes data) {
     const std::uint32_t productHigh = ReadU32(reader, fixed + 16);
     const std::uint32_t productLow = ReadU32(reader, fixed + 20);
     if (!reader.ok) return "version resource truncated";
-    if (signature != FIXED_FILE_INFO_SIGNATURE) return "VS_FIXEDFILEINFO signature " + Hex(signature);
+    if (signature != FIXED_FILE_INFO_SIGNATURE) return "VS_FIXEDFILEINFO signature " + HexText(signature);
     const std::uint32_t high = GAUGE_VERSION[0] << 16 | GAUGE_VERSION[1];
     const std::uint32_t low = GAUGE_VERSION[2] << 16 | GAUGE_VERSION[3];
     const std::string expected = VersionText(high, low);

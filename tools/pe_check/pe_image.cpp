@@ -27,16 +27,6 @@ constexpr std::uint64_t RESOURCE_ENTRY_SIZE = 8;
 constexpr std::uint64_t RESOURCE_DATA_ENTRY_SIZE = 16;
 constexpr std::uint32_t RESOURCE_HIGH_BIT = 0x80000000;
 
-std::string Hex(std::uint64_t value) {
-    constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 // A section's bytes as they sit in memory are at most its virtual size (its raw size when the
 // linker left the virtual size 0); of those, only the part backed by file data can be read here.
 std::uint64_t MemoryExtent(const PeSection& section) {
@@ -57,7 +47,7 @@ std::string ParsePeHeaders(Bytes file, PeImage& image) {
     const std::uint64_t peOffset = ReadU32(reader, DOS_LFANEW_OFFSET);
     if (!reader.ok) return "DOS header truncated";
     if (ReadU32(reader, peOffset) != 0x00004550 || !reader.ok) {
-        return "no PE signature at " + Hex(peOffset);
+        return "no PE signature at " + HexText(peOffset);
     }
     const std::uint64_t coff = peOffset + 4;
     image.machine = ReadU16(reader, coff);
@@ -81,7 +71,7 @@ std::string ParsePeHeaders(Bytes file, PeImage& image) {
         countOffset = 108;
         directoriesOffset = PE32_PLUS_DIRECTORIES_OFFSET;
     } else {
-        return "optional header magic " + Hex(image.optionalMagic) + " is neither PE32 nor PE32+";
+        return "optional header magic " + HexText(image.optionalMagic) + " is neither PE32 nor PE32+";
     }
     if (optionalSize < directoriesOffset) return "optional header too short for its format";
     // Only the directories that both the count and the header's size cover are taken.
@@ -113,6 +103,16 @@ std::string ParsePeHeaders(Bytes file, PeImage& image) {
     }
     if (!reader.ok) return "section table truncated";
     return {};
+}
+
+std::string HexText(std::uint64_t value) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return "0x" + text;
 }
 
 const PeSection* SectionOfRva(const PeImage& image, std::uint32_t rva) {
@@ -245,12 +245,12 @@ std::string ReadResourceKey(const ResourceWalk& walk, std::uint32_t raw, PeResou
 std::string WalkResourceDirectory(ResourceWalk& walk, std::uint64_t offset, int level, PeResource path,
                                   std::vector<PeResource>& resources) {
     if (!walk.visited.insert(offset).second)
-        return "resource directory at " + Hex(offset) + " reached twice (loop)";
+        return "resource directory at " + HexText(offset) + " reached twice (loop)";
     ByteReader reader{walk.section};
     const std::uint32_t count = std::uint32_t{ReadU16(reader, offset + 12)} + ReadU16(reader, offset + 14);
-    if (!reader.ok) return "resource directory at " + Hex(offset) + " outside the resource section";
+    if (!reader.ok) return "resource directory at " + HexText(offset) + " outside the resource section";
     if (!Fits(walk.section, offset + RESOURCE_DIRECTORY_SIZE, RESOURCE_ENTRY_SIZE * count)) {
-        return "resource directory at " + Hex(offset) + " has entries outside the resource section";
+        return "resource directory at " + HexText(offset) + " has entries outside the resource section";
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (++walk.entries > MAX_RESOURCE_ENTRIES) return "resource tree has too many entries";
@@ -277,7 +277,7 @@ std::string WalkResourceDirectory(ResourceWalk& walk, std::uint64_t offset, int 
         resource.dataRva = ReadU32(data, targetOffset);
         resource.size = ReadU32(data, targetOffset + 4);
         if (!data.ok || !Fits(walk.section, targetOffset, RESOURCE_DATA_ENTRY_SIZE)) {
-            return "resource data entry at " + Hex(targetOffset) + " outside the resource section";
+            return "resource data entry at " + HexText(targetOffset) + " outside the resource section";
         }
         resources.push_back(resource);
     }

@@ -88,6 +88,8 @@ std::string ReadPeExports(const PeImage& image, PeExports& exports);
 std::string ReadPeImports(const PeImage& image, std::vector<PeImport>& imports);
 std::string ReadPeResources(const PeImage& image, std::vector<PeResource>& resources);
 
+// "0x" and the value in lower-case hex, for reports.
+std::string HexText(std::uint64_t value);
 // The section whose memory range holds the address, or null.
 const PeSection* SectionOfRva(const PeImage& image, std::uint32_t rva);
 // The file bytes from the address to the end of its section's data in the file; empty when the
