@@ -1,0 +1,87 @@
+// Little-endian byte builder for crafted RIFF files in tests: integers, four-character codes and
+// chunks with their pad byte, so each test shows the exact bytes of the file it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace riff {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Put16(Bytes& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void Put32(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Four characters, as in the file ("fmt " with its blank).
+inline void PutId(Bytes& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id[i]));
+}
+
+inline void PutBytes(Bytes& out, const Bytes& data) { out.insert(out.end(), data.begin(), data.end()); }
+
+// The 32-bit value of a four-character code.
+inline std::uint32_t Fourcc(const char* id) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[0])) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[1])) << 8) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[2])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[3])) << 24);
+}
+
+// A chunk: id, size, data, and the pad byte after odd-sized data (left out when `pad` is false,
+// to craft a broken file).
+inline void PutChunk(Bytes& out, const char* id, const Bytes& data, bool pad = true) {
+    PutId(out, id);
+    Put32(out, static_cast<std::uint32_t>(data.size()));
+    PutBytes(out, data);
+    if (pad && (data.size() % 2) != 0) out.push_back(0);
+}
+
+// A chunk header alone, declaring `size` bytes whatever follows.
+inline void PutChunkHeader(Bytes& out, const char* id, std::uint32_t size) {
+    PutId(out, id);
+    Put32(out, size);
+}
+
+// "RIFF", the size (the body plus the form type unless given), the form type, the body.
+inline Bytes RiffFile(const Bytes& body, const char* form = "WAVE", std::optional<std::uint32_t> size = {}) {
+    Bytes out;
+    PutId(out, "RIFF");
+    Put32(out, size ? *size : static_cast<std::uint32_t>(body.size() + 4));
+    PutId(out, form);
+    PutBytes(out, body);
+    return out;
+}
+
+// The 16 bytes of a format record up to the bits per sample.
+inline Bytes FormatRecord(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+    Bytes out;
+    const std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    Put16(out, tag);
+    Put16(out, channels);
+    Put32(out, rate);
+    Put32(out, rate * blockAlign);
+    Put16(out, blockAlign);
+    Put16(out, bits);
+    return out;
+}
+
+// Bytes that differ from their neighbours and from a shifted copy, so a misplaced copy shows.
+inline Bytes Pattern(std::size_t size, std::uint32_t seed = 1) {
+    Bytes out(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        out[i] = static_cast<std::uint8_t>(x >> 24);
+    }
+    return out;
+}
+
+} // namespace riff
