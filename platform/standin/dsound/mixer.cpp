@@ -2,6 +2,7 @@
 // and channel layout, chosen when the buffer is created. The inner loops see only samples, gains and
 // the fixed-point position; the buffer end and the loop point are handled around them.
 #include "dsound/mixer.h"
+#include "dsound/mixer_simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,10 @@ void ReadFrame(const std::uint8_t* frame, std::uint32_t sampleBytes, float& left
 template <SampleKind K> void Select(Voice& voice, bool stereo) {
     voice.sampleBytes = BytesOf<K>();
     voice.kernel = stereo ? MixSpan<K, true> : MixSpan<K, false>;
+    voice.narrowKernel = voice.kernel;
+    if constexpr (K == SampleKind::S16) {
+        if (SpanKernel vectorised = NarrowS16Kernel(stereo)) voice.narrowKernel = vectorised;
+    }
     voice.readFrame = stereo ? ReadFrame<K, true> : ReadFrame<K, false>;
 }
 
@@ -135,6 +140,14 @@ void HandleEnd(Voice& voice) {
 }
 
 } // namespace
+
+void MixSpanS16Mono(Voice& voice, float* left, float* right, std::uint32_t count) {
+    MixSpan<SampleKind::S16, false>(voice, left, right, count);
+}
+
+void MixSpanS16Stereo(Voice& voice, float* left, float* right, std::uint32_t count) {
+    MixSpan<SampleKind::S16, true>(voice, left, right, count);
+}
 
 void SelectKernel(Voice& voice, SampleKind kind, bool stereo) {
     switch (kind) {
@@ -189,6 +202,7 @@ VoiceParams ComputeParams(const VoiceControls& controls) {
 }
 
 void MixVoice(Voice& voice, float* left, float* right, std::uint32_t count) {
+    const SpanKernel kernel = voice.params.step <= FRAC_ONE ? voice.narrowKernel : voice.kernel;
     std::uint32_t done = 0;
     while (done < count && voice.playing) {
         HandleEnd(voice);
@@ -199,7 +213,7 @@ void MixVoice(Voice& voice, float* left, float* right, std::uint32_t count) {
             const std::uint64_t position = (static_cast<std::uint64_t>(voice.index) << FRAC_BITS) | voice.frac;
             const std::uint64_t safe = (limit - position + voice.params.step - 1) / voice.params.step;
             const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(safe, count - done));
-            voice.kernel(voice, left + done, right + done, n);
+            kernel(voice, left + done, right + done, n);
             done += n;
         } else {
             MixEdgeFrame(voice, left + done, right + done);

@@ -44,10 +44,11 @@ struct VoiceParams {
 
 struct Voice {
     const std::uint8_t* data = nullptr;
-    std::uint32_t frames = 0;      // whole frames in the buffer, at least 1
-    std::uint32_t stride = 0;      // bytes per frame
-    std::uint32_t sampleBytes = 0; // bytes per sample of one channel
-    SpanKernel kernel = nullptr;   // picked once from the format
+    std::uint32_t frames = 0;          // whole frames in the buffer, at least 1
+    std::uint32_t stride = 0;          // bytes per frame
+    std::uint32_t sampleBytes = 0;     // bytes per sample of one channel
+    SpanKernel kernel = nullptr;       // picked once from the format, for any step
+    SpanKernel narrowKernel = nullptr; // the same for steps of at most one frame (vectorised where possible)
     FrameReader readFrame = nullptr;
     VoiceParams params;
     std::uint32_t index = 0; // current frame

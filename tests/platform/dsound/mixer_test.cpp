@@ -191,6 +191,45 @@ TEST_F(Mixer, SumsClipAtFullScale) {
     EXPECT_EQ(out[4], -32768); // -0.75 - 0.75
 }
 
+TEST_F(Mixer, VectorisedSixteenBitPathMatchesThePortableOne) {
+    // 16-bit sources up to 44100 Hz take the vectorised kernel where the processor has one; 24-bit
+    // sources always take the portable kernel. The same sound in both must mix the same, across
+    // loop ends and span boundaries.
+    constexpr std::uint32_t FRAMES = 1001;
+    for (const WORD channels : {WORD{1}, WORD{2}}) {
+        for (const DWORD rate : {22050u, 32000u, 44100u}) {
+            SCOPED_TRACE(::testing::Message() << channels << " channels at " << rate);
+            std::vector<std::int16_t> samples(FRAMES * channels);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = static_cast<std::int16_t>(20000 * std::sin(0.05 * i) + 9000 * std::sin(0.71 * i));
+            }
+            std::vector<BYTE> wide;
+            for (std::int16_t v : samples) {
+                wide.push_back(0);
+                wide.push_back(static_cast<BYTE>(static_cast<std::uint16_t>(v) & 0xFF));
+                wide.push_back(static_cast<BYTE>(static_cast<std::uint16_t>(v) >> 8));
+            }
+            std::vector<std::int16_t> outputs[2];
+            int which = 0;
+            for (IDirectSoundBuffer* b :
+                 {Make(Pcm(rate, channels, 16), Bytes16(samples)), Make(Pcm(rate, channels, 24), wide)}) {
+                ASSERT_EQ(b->SetVolume(-300), DS_OK);
+                ASSERT_EQ(b->SetPan(1500), DS_OK);
+                const DWORD frameBytes = channels * (which == 0 ? 2u : 3u);
+                ASSERT_EQ(b->SetCurrentPosition(7 * frameBytes), DS_OK); // away from the first frame
+                ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+                outputs[which++] = Render(5 * FRAMES);
+                b->Stop();
+            }
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            int worst = 0;
+            for (std::size_t i = 0; i < outputs[0].size(); ++i)
+                worst = std::max(worst, std::abs(outputs[0][i] - outputs[1][i]));
+            EXPECT_LE(worst, 1);
+        }
+    }
+}
+
 TEST_F(Mixer, LostBufferFallsSilent) {
     IDirectSoundBuffer* b = Make(Pcm(44100, 1, 16), Bytes16(std::vector<std::int16_t>(100, 5000)));
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
