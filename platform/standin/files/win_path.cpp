@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -39,11 +40,21 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Windows drops blanks and dots at the end of a path's last name ("bell.wav " opens "bell.wav").
-// "." and ".." keep their dots.
-void DropTrailingBlanksAndDots(std::string& name) {
+// Windows refuses control characters and wildcard or redirection characters in a file name
+// (ERROR_INVALID_NAME), even where Linux would allow them.
+bool HasInvalidCharacter(const char* path) {
+    for (const char* p = path; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || std::strchr("<>\"|?*", c) != nullptr) return true;
+    }
+    return false;
+}
+
+// Windows drops blanks and dots at the end of a path's last name ("bell.wav " opens "bell.wav"),
+// and dots (not blanks) at the end of a folder name. "." and ".." keep their dots.
+void DropTrailing(std::string& name, bool last) {
     if (name == "." || name == "..") return;
-    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    while (!name.empty() && (name.back() == '.' || (last && name.back() == ' '))) name.pop_back();
 }
 
 } // namespace
@@ -56,43 +67,65 @@ void StandInSetWindowsDirectory(const char* directory) {
 
 namespace standin {
 
-bool ResolveWindowsPath(const char* path, BareName bare, std::string& resolved) {
-    if (path == nullptr || *path == '\0') return false;
+PathLookup LookUpWindowsPath(const char* path, BareName bare, std::string& resolved) {
+    if (path == nullptr || *path == '\0' || HasInvalidCharacter(path)) return PathLookup::NoPath;
     std::string text(path);
     for (char& c : text)
         if (c == '\\') c = '/';
-
-    std::vector<std::string> names;
-    std::size_t start = 0;
+    if (text.back() == '/') return PathLookup::NoPath; // names a folder, never a file
     const bool absolute = text[0] == '/';
-    while (start <= text.size()) {
+    const bool bareName = text.find('/') == std::string::npos;
+
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start <= text.size();) {
         std::size_t end = text.find('/', start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) names.push_back(text.substr(start, end - start));
+        if (end > start) split.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (names.empty()) return false;
-    DropTrailingBlanksAndDots(names.back());
-    if (names.back().empty()) return false;
+    // Fold "." and ".." by name, as Windows does before it looks at the disk.
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        std::string name = split[i];
+        DropTrailing(name, i + 1 == split.size());
+        if (name.empty()) {
+            if (i + 1 == split.size()) return PathLookup::NoPath;
+            continue;
+        }
+        if (name == ".") continue;
+        if (name == "..") {
+            if (!names.empty() && names.back() != "..") {
+                names.pop_back();
+            } else if (!absolute) {
+                names.push_back(name); // above the current directory
+            }
+            continue;
+        }
+        names.push_back(name);
+    }
+    if (names.empty() || names.back() == "..") return PathLookup::NoPath;
 
     std::string current;
     if (absolute) {
         current = "/";
-    } else if (names.size() == 1 && bare == BareName::WindowsDirectory) {
+    } else if (bareName && bare == BareName::WindowsDirectory) {
         current = WindowsDirectory();
-        if (current.empty()) return false; // no Windows directory: a bare name is not found
+        // Without a Windows directory a bare name is simply not found, as in an empty one.
+        if (current.empty()) return PathLookup::NoFile;
         if (current.back() != '/') current += '/';
     }
 
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const bool last = i + 1 == names.size();
         std::string exact = current + name;
-        if (name == "." || name == ".." || Exists(exact)) {
+        if (name == ".." || Exists(exact)) {
             current = exact + "/";
             continue;
         }
         // No exact match: look for a name that differs only in letter case.
         DIR* dir = ::opendir(current.empty() ? "." : current.c_str());
-        if (dir == nullptr) return false;
+        if (dir == nullptr) return PathLookup::NoPath;
         std::string found;
         while (dirent* entry = ::readdir(dir)) {
             if (EqualIgnoringCase(name, entry->d_name)) {
@@ -101,12 +134,16 @@ bool ResolveWindowsPath(const char* path, BareName bare, std::string& resolved) 
             }
         }
         ::closedir(dir);
-        if (found.empty()) return false;
+        if (found.empty()) return last ? PathLookup::NoFile : PathLookup::NoPath;
         current += found + "/";
     }
     current.pop_back();
     resolved = current;
-    return true;
+    return PathLookup::Found;
+}
+
+bool ResolveWindowsPath(const char* path, BareName bare, std::string& resolved) {
+    return LookUpWindowsPath(path, bare, resolved) == PathLookup::Found;
 }
 
 int OpenWindowsFile(const char* path, BareName bare) {
