@@ -1,0 +1,129 @@
+// Shared pieces of the audio device tests: crafted WAV files, a clean audio state on the stand-in's
+// manual clock, and checks that nothing leaks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/audio_device.h"
+#include "audio/wave_file.h"
+#include "standin/audio.h"
+#include "standin/mmio.h"
+
+namespace audiotest {
+
+struct WavSpec {
+    WORD tag = WAVE_FORMAT_PCM;
+    WORD channels = 1;
+    DWORD rate = 22050;
+    WORD bits = 16;
+    std::vector<BYTE> data;
+    DWORD declaredDataBytes = 0; // 0: the data's own size; more: a file cut short
+};
+
+inline void Put16(std::vector<BYTE>& out, std::uint32_t v) {
+    out.push_back(static_cast<BYTE>(v & 0xFF));
+    out.push_back(static_cast<BYTE>((v >> 8) & 0xFF));
+}
+inline void Put32(std::vector<BYTE>& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+inline void PutId(std::vector<BYTE>& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(id[i]));
+}
+
+inline std::vector<BYTE> WavBytes(const WavSpec& spec) {
+    const WORD align = static_cast<WORD>(spec.channels * spec.bits / 8);
+    const DWORD dataBytes =
+        spec.declaredDataBytes != 0 ? spec.declaredDataBytes : static_cast<DWORD>(spec.data.size());
+    std::vector<BYTE> out;
+    PutId(out, "RIFF");
+    Put32(out, 4 + 8 + (spec.tag == WAVE_FORMAT_PCM ? 16 : 18) + 8 + dataBytes + (dataBytes & 1u));
+    PutId(out, "WAVE");
+    // Formats other than PCM carry their extra size (here 0) after the 16 common bytes.
+    const bool pcm = spec.tag == WAVE_FORMAT_PCM;
+    PutId(out, "fmt ");
+    Put32(out, pcm ? 16 : 18);
+    Put16(out, spec.tag);
+    Put16(out, spec.channels);
+    Put32(out, spec.rate);
+    Put32(out, spec.rate * align);
+    Put16(out, align);
+    Put16(out, spec.bits);
+    if (!pcm) Put16(out, 0);
+    PutId(out, "data");
+    Put32(out, dataBytes);
+    for (BYTE b : spec.data) out.push_back(b);
+    if (spec.declaredDataBytes == 0 && (spec.data.size() & 1u)) out.push_back(0);
+    return out;
+}
+
+// Sample bytes that differ from silence and from each other.
+inline std::vector<BYTE> Pattern(std::size_t bytes, BYTE seed = 1) {
+    std::vector<BYTE> out(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<BYTE>(seed + i * 7 + (i >> 8));
+    return out;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StandInAudioReset();
+        StandInAudioSetManualClock(true);
+        for (int i = 0; i < AUDIO_SLOT_COUNT; ++i) {
+            ASSERT_EQ(audioState.slotBuffers[i], nullptr);
+            ASSERT_EQ(audioState.slotWaves[i], nullptr);
+        }
+        ASSERT_EQ(audioState.audioDevice, nullptr);
+    }
+
+    void TearDown() override {
+        for (int i = 0; i < AUDIO_SLOT_COUNT; ++i) FreeSlot(static_cast<std::uint16_t>(i));
+        ReleaseAudioDevice();
+        EXPECT_EQ(StandInAudioLiveBuffers(), 0);
+        EXPECT_EQ(StandInAudioLiveDevices(), 0);
+        EXPECT_EQ(StandInOpenMmioHandles(), 0);
+        for (const std::string& path : files) std::remove(path.c_str());
+        std::fill(std::begin(audioState.slotBufferBytes), std::end(audioState.slotBufferBytes), 0u);
+        StandInAudioReset();
+    }
+
+    std::string WriteWav(const std::string& name, const WavSpec& spec) { return WriteFile(name, WavBytes(spec)); }
+
+    std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
+        const std::string path = ::testing::TempDir() + "audio_device_" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        files.push_back(path);
+        return path;
+    }
+
+    static StandInAudioBufferState State(std::uint16_t slot) {
+        StandInAudioBufferState state;
+        EXPECT_TRUE(StandInAudioQueryBuffer(audioState.slotBuffers[slot], &state));
+        return state;
+    }
+
+    // The slot buffer's bytes.
+    static std::vector<BYTE> Content(std::uint16_t slot) {
+        const BYTE* data = StandInAudioBufferData(audioState.slotBuffers[slot]);
+        if (data == nullptr) return {};
+        return {data, data + audioState.slotBufferBytes[slot]};
+    }
+
+    static void Render(std::uint32_t frames) {
+        std::vector<std::int16_t> out(frames * 2);
+        ASSERT_EQ(StandInAudioRender(out.data(), frames), frames);
+    }
+
+    std::vector<std::string> files;
+};
+
+} // namespace audiotest
