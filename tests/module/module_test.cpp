@@ -110,6 +110,9 @@ TEST_F(ModuleRecordsTest, ServiceThreeLoadsTheConfigurationFromTheParameters) {
 }
 
 TEST_F(ModuleRecordsTest, ConnectAndAfterInitializeNeverReadTheGaugeHeader) {
+    GAUGEHDR gauge = soundGaugeHeader;
+    gauge.parameters = "";
+    SoundGaugeCallback(&gauge, PANEL_SERVICE_POST_INSTALL, 0);
     SoundGaugeCallback(nullptr, PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
     EXPECT_EQ(gaugeState.soundOn, 1);
     SoundGaugeCallback(nullptr, PANEL_SERVICE_POST_INITIALIZE, 0);
@@ -152,7 +155,7 @@ TEST_F(ShutdownTest, ReleasesTheTableAndKeepsTheConfiguration) {
 TEST_F(ShutdownTest, InitialisedAgainAfterShutdownRebuildsTheTableFromTheSameFile) {
     WriteFile("first.ini", "[Config]\nMaxSounds=3\n");
     GAUGEHDR gauge = soundGaugeHeader;
-    gauge.parameters = "first.ini";
+    gauge.parameters = "./first.ini";
     SoundGaugeCallback(&gauge, PANEL_SERVICE_POST_INSTALL, 0);
     ModuleDeinit();
 
@@ -161,7 +164,7 @@ TEST_F(ShutdownTest, InitialisedAgainAfterShutdownRebuildsTheTableFromTheSameFil
     SoundGaugeCallback(&gauge, PANEL_SERVICE_POST_INSTALL, 0);
     ASSERT_NE(gaugeState.slotTable, nullptr);
     EXPECT_EQ(gaugeState.soundCount, 3);
-    EXPECT_STREQ(gaugeState.iniPath, "first.ini");
+    EXPECT_STREQ(gaugeState.iniPath, "./first.ini");
     EXPECT_STREQ(StopAllEntry().varName, "qov_stop_sounds");
 }
 

@@ -14,6 +14,7 @@
 #include "audio/audio_device.h"
 #include "config/gauge_state.h"
 #include "module/gauge_module.h"
+#include "standin/standin.h"
 #include "test_host.h"
 
 class ModuleTest : public testing::Test {
@@ -30,6 +31,11 @@ protected:
 
     void TearDown() override {
         ResetModule();
+        // Whatever a test did, the shutdown gave everything back.
+        EXPECT_EQ(StandInAudioLiveBuffers(), 0);
+        EXPECT_EQ(StandInAudioLiveDevices(), 0);
+        EXPECT_EQ(StandInOpenFileHandles(), 0);
+        EXPECT_EQ(StandInOpenMmioHandles(), 0);
         std::filesystem::current_path(previousDir);
         std::error_code ignored;
         std::filesystem::remove_all(workDir, ignored);
@@ -42,6 +48,9 @@ protected:
         audioState = AudioState{};
         testhost::Reset();
         testhost::Install(&ImportTable);
+        StandInAudioReset();
+        StandInAudioSetDevicePresent(true);
+        StandInAudioSetManualClock(true); // a one-shot ends when the test renders past its end
     }
 
     // Writes a file below the test's folder, creating its directories.
