@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks; each prints its ratios against the reference of the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target bench
+for b in bench_wave bench_mixer bench_update; do
+  printf '\n=== %s\n' "$b"
+  "build/linux/bench/${b#bench_}/$b" "$@"
+done
