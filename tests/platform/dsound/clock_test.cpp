@@ -123,3 +123,22 @@ TEST(ManualClockSleep, ReturnsAtOnceAndIsCounted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Environment, ClockAndDeviceSettingsAreReadAtReset) {
+    setenv("SOUNDGAUGE_AUDIO_CLOCK", "manual", 1);
+    setenv("SOUNDGAUGE_AUDIO_DEVICE", "none", 1);
+    StandInAudioReset();
+    EXPECT_TRUE(StandInAudioManualClock());
+    IDirectSound* device = nullptr;
+    EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), E_INVALIDARG);
+    unsetenv("SOUNDGAUGE_AUDIO_CLOCK");
+    unsetenv("SOUNDGAUGE_AUDIO_DEVICE");
+    StandInAudioReset();
+    EXPECT_FALSE(StandInAudioManualClock());
+    ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
+    device->Release();
+}
+
+} // namespace
