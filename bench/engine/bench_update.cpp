@@ -20,6 +20,10 @@
 #include "test_host.h"
 #include "wav_writer.h"
 
+// The replaced operators below pair malloc with free themselves; GCC cannot see that through the
+// inlined benchmark registrations and warns about a mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<long> allocations{0};
