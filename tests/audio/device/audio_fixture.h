@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/audio_device.h"
@@ -72,6 +73,11 @@ inline std::vector<BYTE> Pattern(std::size_t bytes, BYTE seed = 1) {
     return out;
 }
 
+// A file name of this process alone: ctest runs test processes side by side.
+inline std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "audio_device_" + std::to_string(getpid()) + "_" + name;
+}
+
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +104,7 @@ protected:
     std::string WriteWav(const std::string& name, const WavSpec& spec) { return WriteFile(name, WavBytes(spec)); }
 
     std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
-        const std::string path = ::testing::TempDir() + "audio_device_" + name;
+        const std::string path = TempPath(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         files.push_back(path);

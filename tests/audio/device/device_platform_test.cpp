@@ -4,6 +4,7 @@
 // so the same cases check that the stand-in and the platform agree.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -85,7 +86,9 @@ protected:
     }
 
     std::string Write(const std::string& name, const std::vector<BYTE>& bytes) {
-        const std::string file = ::testing::TempDir() + name;
+        // Unique to this run: other builds may run the same test side by side.
+        static const std::string run = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        const std::string file = ::testing::TempDir() + "audio_platform_" + run + "_" + name;
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         files.push_back(file);

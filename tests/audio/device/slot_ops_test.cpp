@@ -101,8 +101,7 @@ TEST_F(SlotOps, FailedLoadLeavesNoBufferAndKeepsTheOldSize) {
     for (const FailedLoad& row : rows) {
         SCOPED_TRACE(row.name);
         LoadSound();
-        const std::string bad =
-            row.file.empty() ? ::testing::TempDir() + "audio_device_no_such.wav" : WriteFile("bad.wav", row.file);
+        const std::string bad = row.file.empty() ? TempPath("no_such.wav") : WriteFile("bad.wav", row.file);
         EXPECT_EQ(LoadSlot(SLOT, bad.c_str()), row.result);
         EXPECT_EQ(audioState.slotBuffers[SLOT], nullptr);
         EXPECT_NE(audioState.slotWaves[SLOT], nullptr); // the new reader stays until freed
@@ -243,7 +242,7 @@ TEST_F(SlotOps, StatusFailureMeansNothingPlays) {
 
 TEST_F(SlotOps, SlotWithoutABufferMakesNoPlatformCall) {
     // One slot whose load failed (a reader, no buffer), one never loaded, one past the last slot.
-    const std::string missing = ::testing::TempDir() + "audio_device_missing.wav";
+    const std::string missing = TempPath("missing.wav");
     EXPECT_EQ(LoadSlot(SLOT, missing.c_str()), E_FAIL);
     for (const std::uint16_t slot :
          {SLOT, std::uint16_t{3}, std::uint16_t{AUDIO_SLOT_COUNT}, std::uint16_t{65535}}) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "ds_fixture.h"
 #include "platform/window.h"
@@ -73,7 +74,7 @@ TEST_F(WallClock, OnceOnlySoundEndsByItself) {
 }
 
 TEST_F(WallClock, MixIsWrittenToTheWavFileNamedInTheEnvironment) {
-    const std::string path = ::testing::TempDir() + "dsound_clock_sink.wav";
+    const std::string path = ::testing::TempDir() + "dsound_clock_sink_" + std::to_string(getpid()) + ".wav";
     std::remove(path.c_str());
     setenv("SOUNDGAUGE_AUDIO_OUT", path.c_str(), 1);
     IDirectSound* device = nullptr;
