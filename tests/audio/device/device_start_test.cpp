@@ -88,6 +88,15 @@ TEST_F(DeviceStart, ReleaseWithoutADeviceDoesNothing) {
     EXPECT_EQ(StandInAudioCountCalls(StandInAudioCall::DeviceRelease), 1);
 }
 
+TEST_F(DeviceStart, LoadBeforeAStartedDeviceFailsWithoutABuffer) {
+    WavSpec spec;
+    spec.data = Pattern(400);
+    const std::string path = WriteWav("early.wav", spec);
+    EXPECT_EQ(LoadSlot(0, path.c_str()), E_FAIL);
+    EXPECT_EQ(audioState.slotBuffers[0], nullptr);
+    EXPECT_EQ(IsSlotPlaying(0), 0);
+}
+
 // Fails the first, second, ... call of each kind that a start makes, retrying the start as the
 // update cycle does, until no fault is injected any more. Every attempt must end in success or in
 // exactly the injected result, and the end state is one device and no buffer.
