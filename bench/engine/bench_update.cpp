@@ -120,7 +120,7 @@ BENCHMARK(BM_Update100With16Looping);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double floor = reporter.times["BM_Floor100VariableReads"];
     if (floor > 0) {
-        std::printf("\nUpdate time / floor of 100 variable reads (goal <= 2.0):\n");
+        std::printf("\nUpdate CPU time / floor of 100 variable reads (goal <= 2.0):\n");
         for (const char* name : {"BM_Update100Idle", "BM_Update100With16Looping"})
             std::printf("  %-28s %.2f\n", name, reporter.times[name] / floor);
     }

@@ -40,8 +40,7 @@ HRESULT InjectedFault(World& world, StandInAudioCall call) {
 }
 
 HRESULT Record(World& world, StandInAudioCall call, int object, HRESULT result, std::int64_t argument) {
-    if (world.log.size() == LOG_LIMIT) world.log.pop_front();
-    world.log.push_back({call, object, result, argument});
+    world.log.Push({call, object, result, argument});
     return result;
 }
 
@@ -73,7 +72,7 @@ void StandInAudioReset() {
         std::lock_guard<std::mutex> guard(world.lock);
         for (FaultRule& rule : world.faults) rule = FaultRule{};
         world.faultsInjected = 0;
-        world.log.clear();
+        world.log.Clear();
         world.haveCooperativeLevel = false;
         world.lastWindow = nullptr;
         world.lastLevel = 0;
@@ -208,19 +207,20 @@ const BYTE* StandInAudioBufferData(IDirectSoundBuffer* buffer) {
 std::vector<StandInAudioEvent> StandInAudioCallLog() {
     World& world = TheWorld();
     std::lock_guard<std::mutex> guard(world.lock);
-    return {world.log.begin(), world.log.end()};
+    return world.log.Oldest();
 }
 
 void StandInAudioClearCallLog() {
     World& world = TheWorld();
     std::lock_guard<std::mutex> guard(world.lock);
-    world.log.clear();
+    world.log.Clear();
 }
 
 int StandInAudioCountCalls(StandInAudioCall call, int object) {
     World& world = TheWorld();
     std::lock_guard<std::mutex> guard(world.lock);
-    return static_cast<int>(std::count_if(world.log.begin(), world.log.end(), [&](const StandInAudioEvent& e) {
+    const std::vector<StandInAudioEvent> events = world.log.Oldest();
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const StandInAudioEvent& e) {
         return e.call == call && (object == 0 || e.object == object);
     }));
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -85,6 +84,29 @@ struct FaultRule {
 constexpr std::size_t CALL_KINDS = static_cast<std::size_t>(StandInAudioCall::Count);
 constexpr std::size_t LOG_LIMIT = 65536;
 
+// The newest LOG_LIMIT calls in a ring allocated once: recording a call never allocates, so a
+// host can count the allocations of the module's updates with the stand-in in place.
+struct CallRing {
+    std::vector<StandInAudioEvent> slots;
+    std::size_t next = 0;
+    std::size_t count = 0;
+
+    void Push(const StandInAudioEvent& event) {
+        if (slots.empty()) slots.resize(LOG_LIMIT);
+        slots[next] = event;
+        next = (next + 1) % LOG_LIMIT;
+        if (count < LOG_LIMIT) ++count;
+    }
+    void Clear() { next = count = 0; }
+    std::vector<StandInAudioEvent> Oldest() const {
+        std::vector<StandInAudioEvent> events;
+        events.reserve(count);
+        const std::size_t first = (next + LOG_LIMIT - count) % LOG_LIMIT;
+        for (std::size_t i = 0; i < count; ++i) events.push_back(slots[(first + i) % LOG_LIMIT]);
+        return events;
+    }
+};
+
 struct World {
     std::mutex lock;
     std::vector<SoftDevice*> devices;
@@ -97,7 +119,7 @@ struct World {
     FaultRule faults[CALL_KINDS];
     std::uint64_t faultsInjected = 0;
 
-    std::deque<StandInAudioEvent> log;
+    CallRing log;
     bool haveCooperativeLevel = false;
     HWND lastWindow = nullptr;
     DWORD lastLevel = 0;
