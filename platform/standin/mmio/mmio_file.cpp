@@ -1,9 +1,11 @@
 // Opening, buffered reading, seeking and direct buffer access of the multimedia file I/O stand-in.
 // Results follow what the real functions return under wine64 (docs/platform-notes-mmio.md); only
 // reading is supported, as that is all a WAV reader needs.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,10 +19,13 @@
 
 namespace {
 
-// The I/O buffer of MMIO_ALLOCBUF when the caller names no size. Windows allocates 8 KiB; a larger
-// buffer lets a whole-file load run at close to the speed of one plain read(), and the reader
-// accepts any size since it asks the buffer how much it holds.
+// The I/O buffer of MMIO_ALLOCBUF when the caller names no size. Windows allocates 8 KiB and
+// copies the file into it. Here the buffer is a window over a private mapping of the file, so a
+// refill copies nothing and a reader that copies out of the buffer (as WaveFile does) loads a file
+// at about the speed of one plain read(). The reader accepts any size: it asks the buffer.
 constexpr LONG STANDIN_BUFFER_BYTES = 256 * 1024;
+
+constexpr std::int64_t PAGE_BYTES = 4096;
 
 // Open flags the stand-in honours: reading, the I/O buffer, and the sharing modes (which need
 // nothing on Linux). Writing, creating, parsing, deleting and the rest are refused.
@@ -31,6 +36,8 @@ std::mutex liveMutex;
 std::unordered_set<HMMIO> liveHandles;
 
 bool HasDirectoryPart(const char* path) { return std::strpbrk(path, "\\/:") != nullptr; }
+
+std::int64_t PageRound(std::int64_t bytes) { return (bytes + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES; }
 
 // pread until `count` bytes or the end of the file: the number read, or -1 on a read error.
 std::int64_t ReadAt(int fd, char* destination, std::int64_t count, std::int64_t offset) {
@@ -47,26 +54,82 @@ std::int64_t ReadAt(int fd, char* destination, std::int64_t count, std::int64_t 
     return total;
 }
 
-// Loads the buffer with the file's bytes from `offset` on. False on a read error.
-bool FillBuffer(HMMIO mmio, std::int64_t offset) {
-    const std::int64_t got = ReadAt(mmio->fd, mmio->buffer.get(), mmio->cchBuffer, offset);
-    if (got < 0) return false;
+// Maps the file privately (the caller may write into its buffer, as on Windows, without touching
+// the file), followed by zero pages so that a window standing at the end of the file still has
+// cchBuffer bytes of memory. Offsets past 2 GiB are out of the platform's reach and not mapped.
+bool MapFile(HMMIO mmio) {
+    struct stat st {};
+    if (::fstat(mmio->fd, &st) != 0) return false;
+    const std::int64_t fileBytes = std::min<std::int64_t>(st.st_size, LONG_MAX);
+    const std::size_t regionBytes = static_cast<std::size_t>(PageRound(fileBytes) + PageRound(mmio->cchBuffer));
+    void* region = ::mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) return false;
+    if (fileBytes > 0 && ::mmap(region, static_cast<std::size_t>(fileBytes), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_FIXED, mmio->fd, 0) == MAP_FAILED) {
+        ::munmap(region, regionBytes);
+        return false;
+    }
+    mmio->region = static_cast<char*>(region);
+    mmio->regionBytes = regionBytes;
+    mmio->mappedBytes = fileBytes;
+    mmio->window = mmio->region;
+    return true;
+}
+
+// Where the readable bytes end: the size at opening, or less when the file has shrunk since, as
+// a page the file no longer has would fault when touched.
+std::int64_t ReadableEnd(HMMIO mmio) {
+    struct stat st {};
+    if (::fstat(mmio->fd, &st) == 0 && st.st_size < mmio->mappedBytes) return st.st_size;
+    return mmio->mappedBytes;
+}
+
+LONG HeldFrom(HMMIO mmio, std::int64_t offset) {
+    const std::int64_t held = ReadableEnd(mmio) - offset;
+    return held <= 0 ? 0 : static_cast<LONG>(std::min<std::int64_t>(held, mmio->cchBuffer));
+}
+
+// A refill: the buffer now shows the file from `offset` on.
+void MoveWindow(HMMIO mmio, std::int64_t offset) {
     mmio->bufOffset = offset;
     mmio->next = 0;
-    mmio->endRead = static_cast<LONG>(got);
-    return true;
+    mmio->window = mmio->region + std::min(offset, mmio->mappedBytes);
+    mmio->endRead = HeldFrom(mmio, offset);
+#ifdef MADV_POPULATE_READ
+    // Map the window's pages in one call rather than one fault at a time (Linux 5.14 and later;
+    // elsewhere the pages fault in as they are read).
+    if (mmio->endRead > 0) {
+        const auto first = reinterpret_cast<std::uintptr_t>(mmio->window) / PAGE_BYTES * PAGE_BYTES;
+        const auto end =
+            reinterpret_cast<std::uintptr_t>(mmio->window) + static_cast<std::uintptr_t>(mmio->endRead);
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
+    }
+#endif
+}
+
+// After a seek out of the buffer: nothing buffered, the window standing at the new position.
+void EmptyBufferAt(HMMIO mmio, std::int64_t offset) {
+    mmio->bufOffset = offset;
+    mmio->next = mmio->endRead = 0;
+    if (mmio->region) mmio->window = mmio->region + std::min(offset, mmio->mappedBytes);
+}
+
+// Before the caller reads the buffer directly: never show bytes the file no longer has.
+void ClampToFile(HMMIO mmio) {
+    const LONG held = HeldFrom(mmio, mmio->bufOffset);
+    if (held < mmio->endRead) mmio->endRead = std::max(held, mmio->next);
 }
 
 std::int64_t Position(HMMIO mmio) { return mmio->bufOffset + mmio->next; }
 
 bool InBuffer(HMMIO mmio, const char* p) {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto start = reinterpret_cast<std::uintptr_t>(mmio->buffer.get());
+    const auto start = reinterpret_cast<std::uintptr_t>(mmio->window);
     return at >= start && at - start <= static_cast<std::uintptr_t>(mmio->cchBuffer);
 }
 
 void PublishBuffer(HMMIO mmio, MMIOINFO* info) {
-    char* base = mmio->buffer.get();
+    char* base = mmio->window;
     info->pchBuffer = base;
     info->pchNext = base ? base + mmio->next : nullptr;
     info->pchEndRead = base ? base + mmio->endRead : nullptr;
@@ -116,14 +179,12 @@ HMMIO mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
     mmio->fd = fd;
     mmio->openFlags = flags;
     if (flags & MMIO_ALLOCBUF) {
-        const LONG size = (info && info->cchBuffer > 0) ? info->cchBuffer : STANDIN_BUFFER_BYTES;
-        mmio->buffer.reset(new (std::nothrow) char[static_cast<size_t>(size)]());
-        if (!mmio->buffer) {
+        mmio->cchBuffer = (info && info->cchBuffer > 0) ? info->cchBuffer : STANDIN_BUFFER_BYTES;
+        if (!MapFile(mmio)) {
             ::close(fd);
             delete mmio;
             return fail(MMIOERR_OUTOFMEMORY);
         }
-        mmio->cchBuffer = size;
     }
     std::lock_guard lock(liveMutex);
     liveHandles.insert(mmio);
@@ -136,6 +197,7 @@ MMRESULT mmioClose(HMMIO mmio, UINT /*flags*/) {
         std::lock_guard lock(liveMutex);
         if (mmio == nullptr || liveHandles.erase(mmio) == 0) return MMSYSERR_INVALHANDLE;
     }
+    if (mmio->region) ::munmap(mmio->region, mmio->regionBytes);
     ::close(mmio->fd);
     delete mmio;
     return MMSYSERR_NOERROR;
@@ -148,28 +210,19 @@ LONG mmioRead(HMMIO mmio, HPSTR buffer, LONG count) {
         if (got > 0) mmio->bufOffset += got;
         return static_cast<LONG>(got);
     }
+    ClampToFile(mmio);
     LONG total = 0;
     while (total < count) {
         const LONG held = mmio->endRead - mmio->next;
-        if (held > 0) {
-            const LONG run = held < count - total ? held : count - total;
-            std::memcpy(buffer + total, mmio->buffer.get() + mmio->next, static_cast<size_t>(run));
-            mmio->next += run;
-            total += run;
+        if (held == 0) {
+            MoveWindow(mmio, Position(mmio));
+            if (mmio->endRead == 0) break; // end of the file
             continue;
         }
-        const std::int64_t at = Position(mmio);
-        if (count - total >= mmio->cchBuffer) {
-            // A request of a buffer or more goes straight into the caller's memory.
-            const std::int64_t got = ReadAt(mmio->fd, buffer + total, count - total, at);
-            if (got < 0) return total > 0 ? total : -1;
-            mmio->bufOffset = at + got;
-            mmio->next = mmio->endRead = 0;
-            total += static_cast<LONG>(got);
-            break;
-        }
-        if (!FillBuffer(mmio, at)) return total > 0 ? total : -1;
-        if (mmio->endRead == 0) break; // end of the file
+        const LONG run = std::min(held, count - total);
+        std::memcpy(buffer + total, mmio->window + mmio->next, static_cast<size_t>(run));
+        mmio->next += run;
+        total += run;
     }
     return total;
 }
@@ -199,8 +252,7 @@ LONG mmioSeek(HMMIO mmio, LONG offset, int origin) {
         mmio->next = static_cast<LONG>(target - mmio->bufOffset);
     } else {
         // Seeking past the end of the file is allowed; reads there deliver nothing.
-        mmio->bufOffset = target;
-        mmio->next = mmio->endRead = 0;
+        EmptyBufferAt(mmio, target);
     }
     return static_cast<LONG>(target);
 }
@@ -213,6 +265,7 @@ MMRESULT mmioGetInfo(HMMIO mmio, LPMMIOINFO info, UINT /*flags*/) {
     info->fccIOProc = mmioFOURCC('D', 'O', 'S', ' ');
     info->cchBuffer = mmio->cchBuffer;
     info->hmmio = mmio;
+    if (mmio->cchBuffer != 0) ClampToFile(mmio);
     PublishBuffer(mmio, info);
     if (mmio->cchBuffer == 0) info->lDiskOffset = static_cast<LONG>(mmio->bufOffset);
     return MMSYSERR_NOERROR;
@@ -225,7 +278,7 @@ MMRESULT mmioAdvance(HMMIO mmio, LPMMIOINFO info, UINT flags) {
     if (flags != MMIO_READ) return MMSYSERR_INVALPARAM;
     // The next buffer follows the bytes the current one holds, whether or not the caller consumed
     // them all (measured: unconsumed bytes are skipped). At the end of the file it comes back empty.
-    if (!FillBuffer(mmio, mmio->bufOffset + mmio->endRead)) return MMIOERR_CANNOTREAD;
+    MoveWindow(mmio, mmio->bufOffset + mmio->endRead);
     PublishBuffer(mmio, info);
     return MMSYSERR_NOERROR;
 }
@@ -236,12 +289,12 @@ MMRESULT mmioSetInfo(HMMIO mmio, const MMIOINFO* info, UINT /*flags*/) {
     if (mmio->cchBuffer == 0) return MMSYSERR_NOERROR;
     if (!InBuffer(mmio, info->pchNext) || !InBuffer(mmio, info->pchEndRead) || !InBuffer(mmio, info->pchEndWrite))
         return MMSYSERR_INVALPARAM;
-    mmio->next = static_cast<LONG>(info->pchNext - mmio->buffer.get());
-    mmio->endRead = static_cast<LONG>(info->pchEndRead - mmio->buffer.get());
+    mmio->next = static_cast<LONG>(info->pchNext - mmio->window);
+    // The caller may lower the end of the buffered bytes, not raise it past what the file holds.
+    mmio->endRead = std::min(static_cast<LONG>(info->pchEndRead - mmio->window), HeldFrom(mmio, mmio->bufOffset));
     if (mmio->next > mmio->endRead) {
         // Consumed past the buffered bytes: the position stands there, with nothing buffered.
-        mmio->bufOffset += mmio->next;
-        mmio->next = mmio->endRead = 0;
+        EmptyBufferAt(mmio, mmio->bufOffset + mmio->next);
     }
     return MMSYSERR_NOERROR;
 }

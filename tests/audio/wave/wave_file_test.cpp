@@ -296,6 +296,26 @@ TEST_F(WaveFileTest, DataLongerThanFileFailsWithCountTaken) {
     }
 }
 
+// Another program cuts the file short while the reader holds it open: the read fails as at an
+// early end of the file, and nothing crashes.
+TEST_F(WaveFileTest, FileCutShortWhileOpenFails) {
+    const LONG buffer = IoBufferSize();
+    const Bytes samples = riff::Pattern(static_cast<std::size_t>(buffer) * 3);
+    testfiles::WriteBytes("cut.wav", WaveWith({{"fmt ", PCM_HEAD}, {"data", samples}}));
+    WaveFile wave;
+    ASSERT_EQ(wave.Open("cut.wav"), S_OK);
+    std::vector<BYTE> out(samples.size());
+    DWORD delivered = 0;
+    ASSERT_EQ(wave.ReadData(100, out.data(), &delivered), S_OK);
+    std::error_code error;
+    std::filesystem::resize_file("cut.wav", 1000, error);
+    if (error) GTEST_SKIP() << "the platform keeps an open file from being cut: " << error.message();
+    EXPECT_EQ(wave.ReadData(wave.RemainingBytes(), out.data(), &delivered), E_FAIL);
+    EXPECT_EQ(delivered, 0u);
+    ASSERT_EQ(wave.SeekToData(), S_OK);
+    EXPECT_EQ(wave.ReadData(wave.RemainingBytes(), out.data(), &delivered), E_FAIL);
+}
+
 TEST_F(WaveFileTest, WithoutFileEverythingFails) {
     WaveFile wave;
     BYTE byte = 0;

@@ -1,0 +1,172 @@
+// Loading a 64 MB WAV file into memory through WaveFile (Open, then ReadData of the whole data)
+// against a plain read() of the same file into memory, in the same run. The last line gives the
+// reader's speed as a fraction of read()'s, from loads done in pairs; the goal is 0.8 or more.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/wave_file.h"
+#include "standin/mmio.h"
+
+namespace {
+
+constexpr std::size_t FILE_BYTES = 64u << 20;
+constexpr std::size_t HEADER_BYTES = 44; // RIFF, WAVE, a 16-byte "fmt " chunk, the "data" header
+constexpr DWORD DATA_BYTES = static_cast<DWORD>(FILE_BYTES - HEADER_BYTES);
+
+std::string folder;
+std::string wavePath;
+std::vector<BYTE> destination;
+
+void Put32(std::vector<BYTE>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+void PutText(std::vector<BYTE>& out, const char* text) { out.insert(out.end(), text, text + 4); }
+
+// A 16-bit stereo PCM file of 64 MB in a fresh temp folder.
+bool WriteWaveFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sg_bench_wave_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    folder = pattern;
+    wavePath = folder + "/load.wav";
+    std::vector<BYTE> file;
+    file.reserve(FILE_BYTES);
+    PutText(file, "RIFF");
+    Put32(file, static_cast<std::uint32_t>(FILE_BYTES - 8));
+    PutText(file, "WAVE");
+    PutText(file, "fmt ");
+    Put32(file, 16);
+    const BYTE format[16] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+    file.insert(file.end(), format, format + 16);
+    PutText(file, "data");
+    Put32(file, DATA_BYTES);
+    std::uint32_t x = 12345;
+    while (file.size() < FILE_BYTES) {
+        x = x * 1664525u + 1013904223u;
+        file.push_back(static_cast<BYTE>(x >> 24));
+    }
+    const int fd = ::open(wavePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+    ::close(fd);
+    return written;
+}
+
+void RemoveWaveFile() {
+    ::unlink(wavePath.c_str());
+    ::rmdir(folder.c_str());
+}
+
+// One load through WaveFile: Open, then ReadData of the whole data. False on any failure.
+bool LoadWithWaveFile() {
+    WaveFile wave;
+    DWORD delivered = 0;
+    return wave.Open(wavePath.c_str()) == S_OK &&
+           wave.ReadData(wave.RemainingBytes(), destination.data(), &delivered) == S_OK && delivered == DATA_BYTES;
+}
+
+// One load with plain read() calls into the same memory. False on any failure.
+bool LoadWithRead() {
+    const int fd = ::open(wavePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::size_t total = 0;
+    while (total < FILE_BYTES) {
+        const ssize_t got = ::read(fd, destination.data() + total, FILE_BYTES - total);
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return total == FILE_BYTES;
+}
+
+template <bool (*Load)()> void LoadFile(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FILE_BYTES);
+}
+
+double Seconds(bool (*load)(), bool& ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = load() && ok;
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double pairedRatio = 0;
+
+// Both loads in turn within each iteration (the order alternating), so that whatever else the
+// machine does weighs on both alike; the ratio is the median of the pairs' ratios.
+void PairedLoads(benchmark::State& state) {
+    std::vector<double> ratios;
+    std::vector<double> waveRates;
+    std::vector<double> readRates;
+    bool ok = true;
+    for (auto _ : state) {
+        const bool waveFirst = ratios.size() % 2 == 0;
+        const double first = Seconds(waveFirst ? LoadWithWaveFile : LoadWithRead, ok);
+        const double second = Seconds(waveFirst ? LoadWithRead : LoadWithWaveFile, ok);
+        const double waveSeconds = waveFirst ? first : second;
+        const double readSeconds = waveFirst ? second : first;
+        state.SetIterationTime(first + second);
+        ratios.push_back(readSeconds / waveSeconds);
+        waveRates.push_back(FILE_BYTES / waveSeconds / 1e6);
+        readRates.push_back(FILE_BYTES / readSeconds / 1e6);
+    }
+    if (!ok) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    pairedRatio = Median(ratios);
+    state.counters["ratio"] = pairedRatio;
+    state.counters["wave_MBps"] = Median(waveRates);
+    state.counters["read_MBps"] = Median(readRates);
+}
+
+BENCHMARK_TEMPLATE(LoadFile, LoadWithRead)->Name("LoadThroughRead")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(LoadFile, LoadWithWaveFile)
+    ->Name("LoadThroughWaveFile")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PairedLoads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!WriteWaveFile()) {
+        std::fprintf(stderr, "bench_wave: cannot write the 64 MB test file\n");
+        return 1;
+    }
+    // The same touched memory for both loads, so neither pays for first-touch page faults.
+    destination.assign(FILE_BYTES, 0);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RemoveWaveFile();
+    if (pairedRatio > 0)
+        std::printf(
+            "wave load ratio (WaveFile speed / read() speed, median of paired loads): %.3f (goal >= 0.8)\n",
+            pairedRatio);
+    // A load that leaves a handle open is a failure too.
+    return StandInOpenMmioHandles() == 0 ? 0 : 1;
+}
