@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/config_loader.h"
@@ -12,42 +13,48 @@ namespace {
 
 using ModuleRecordsTest = ModuleTest;
 
+// The records use the host's 4-byte packing, so in 64-bit builds their pointer fields are not
+// 8-byte aligned: they are read by value here, never bound to a reference.
+template <typename T> T Read(const T value) { return value; }
+#define FIELD(expression) Read<std::remove_cvref_t<decltype(expression)>>(expression)
+
 TEST_F(ModuleRecordsTest, ExportedRecordsHoldTheHostsValues) {
-    EXPECT_EQ(ImportTable.PANELSentry.fnID, 0x0Fu);
-    EXPECT_EQ(ImportTable.nullentry.fnID, 0u);
-    EXPECT_EQ(ImportTable.nullentry.fnptr, nullptr);
-    EXPECT_EQ(Linkage.ModuleID, 0x13u);
-    EXPECT_EQ(Linkage.ModuleInit, &ModuleInit);
-    EXPECT_EQ(Linkage.ModuleDeinit, &ModuleDeinit);
-    EXPECT_EQ(Linkage.ModuleFlags, 0u);
-    EXPECT_EQ(Linkage.ModulePriority, 0u);
-    EXPECT_EQ(Linkage.ModuleVersion, 0x900u);
-    EXPECT_EQ(Linkage.gauge_header_ptr[0], &soundGaugeHeader);
-    EXPECT_EQ(Linkage.gauge_header_ptr[1], nullptr);
+    EXPECT_EQ(FIELD(ImportTable.PANELSentry.fnID), 0x0Fu);
+    EXPECT_EQ(FIELD(ImportTable.nullentry.fnID), 0u);
+    EXPECT_EQ(FIELD(ImportTable.nullentry.fnptr), nullptr);
+    EXPECT_EQ(FIELD(Linkage.ModuleID), 0x13u);
+    EXPECT_EQ(FIELD(Linkage.ModuleInit), &ModuleInit);
+    EXPECT_EQ(FIELD(Linkage.ModuleDeinit), &ModuleDeinit);
+    EXPECT_EQ(FIELD(Linkage.ModuleFlags), 0u);
+    EXPECT_EQ(FIELD(Linkage.ModulePriority), 0u);
+    EXPECT_EQ(FIELD(Linkage.ModuleVersion), 0x900u);
+    EXPECT_EQ(FIELD(Linkage.gauge_header_ptr[0]), &soundGaugeHeader);
+    EXPECT_EQ(FIELD(Linkage.gauge_header_ptr[1]), nullptr);
 
     const GAUGEHDR& h = soundGaugeHeader;
-    EXPECT_EQ(h.gauge_header_version, 800u);
-    EXPECT_STREQ(h.gauge_name, "sound");
-    EXPECT_EQ(h.size_x_mm, 20u);
-    EXPECT_EQ(h.gauge_callback, &SoundGaugeCallback);
-    EXPECT_EQ(h.parameters, nullptr);
-    ASSERT_NE(h.elements_list, nullptr);
-    EXPECT_NE(h.elements_list[0], nullptr);
-    EXPECT_EQ(h.elements_list[1], nullptr);
-    const auto* image = reinterpret_cast<const STATIC_IMAGE_ELEMENT*>(h.elements_list[0]);
-    EXPECT_EQ(image->element_type, 0u);
-    EXPECT_EQ(image->resource_id, 256u);
-    EXPECT_EQ(image->image_flags, 0x83u);
-    EXPECT_EQ(image->gauge_header, &soundGaugeHeader);
-    EXPECT_EQ(image->previous_element, nullptr);
-    EXPECT_EQ(image->next_element, nullptr);
-    EXPECT_EQ(image->failure, nullptr);
+    EXPECT_EQ(FIELD(h.gauge_header_version), 800u);
+    EXPECT_STREQ(FIELD(h.gauge_name), "sound");
+    EXPECT_EQ(FIELD(h.size_x_mm), 20u);
+    EXPECT_EQ(FIELD(h.gauge_callback), &SoundGaugeCallback);
+    EXPECT_EQ(FIELD(h.parameters), nullptr);
+    PELEMENT_HEADER* elements = FIELD(h.elements_list);
+    ASSERT_NE(elements, nullptr);
+    EXPECT_NE(elements[0], nullptr);
+    EXPECT_EQ(elements[1], nullptr);
+    const auto* image = reinterpret_cast<const STATIC_IMAGE_ELEMENT*>(elements[0]);
+    EXPECT_EQ(FIELD(image->element_type), 0u);
+    EXPECT_EQ(FIELD(image->resource_id), 256u);
+    EXPECT_EQ(FIELD(image->image_flags), 0x83u);
+    EXPECT_EQ(FIELD(image->gauge_header), &soundGaugeHeader);
+    EXPECT_EQ(FIELD(image->previous_element), nullptr);
+    EXPECT_EQ(FIELD(image->next_element), nullptr);
+    EXPECT_EQ(FIELD(image->failure), nullptr);
     // Every field not set is 0, up to the end of the header's reserved tail.
     const std::vector<BYTE> zeros(sizeof h.reservedTail, 0);
     EXPECT_EQ(std::memcmp(h.reservedTail, zeros.data(), zeros.size()), 0);
-    EXPECT_EQ(h.size_y_mm, 0u);
-    EXPECT_EQ(h.user_data, 0u);
-    EXPECT_EQ(h.mouse_rect, nullptr);
+    EXPECT_EQ(FIELD(h.size_y_mm), 0u);
+    EXPECT_EQ(FIELD(h.user_data), 0u);
+    EXPECT_EQ(FIELD(h.mouse_rect), nullptr);
 }
 
 TEST_F(ModuleRecordsTest, GaugeRoutinesHandTheFirstElementToTheHost) {
