@@ -8,17 +8,31 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "riff_bytes.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <unistd.h>
+
 #include "standin/files.h"
 #include "standin/mmio.h"
 #endif
 
 namespace testfiles {
+
+// Unique per process and per call: ctest runs test programs side by side.
+inline std::string UniqueSuffix() {
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const long process = static_cast<long>(getpid());
+#endif
+    return std::to_string(process) + "_" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
 // A fresh folder under the temp folder, made the current directory for the fixture's life, so
 // that tests can open relative paths the way the module does.
@@ -26,8 +40,7 @@ class ScratchDir {
 public:
     ScratchDir() {
         namespace fs = std::filesystem;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = fs::temp_directory_path() / ("sg_mmio_" + std::to_string(stamp));
+        path = fs::temp_directory_path() / ("sg_mmio_" + UniqueSuffix());
         fs::create_directories(path);
         previous = fs::current_path();
         fs::current_path(path);
@@ -61,8 +74,7 @@ public:
         GetWindowsDirectoryA(dir, MAX_PATH);
         path = dir;
 #else
-        path = std::filesystem::temp_directory_path() /
-               ("sg_windir_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        path = std::filesystem::temp_directory_path() / ("sg_windir_" + UniqueSuffix());
         std::filesystem::create_directories(path);
         StandInSetWindowsDirectory(path.string().c_str());
 #endif
