@@ -3,8 +3,9 @@
 // past their parent or the end of the file, reads and buffer refills at the end of the data.
 // Built with MinGW x86_64 and run under wine64 by tools/probes/run_probe_mmio.sh; it prints one
 // line per case and a last line "sg-program-end rc=0".
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <cstdio>
 #include <cstring>
