@@ -18,6 +18,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Created once and reused: the first boot of a prefix takes about a minute.
   (flock 9; [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1; wineserver -w) 9>"$state/.lock"
 fi
+# SG_WINE_CAPTURE=<path>: this run's audio goes to a file of its own. ALSA reads ~/.asoundrc, so the
+# program gets a private HOME whose sink writes to that path, and learns the path as a Windows one
+# (Wine maps the Unix root to drive Z:) in SG_WINE_CAPTURE_WIN. The prefix stays the shared one.
+if [ -n "${SG_WINE_CAPTURE:-}" ]; then
+  capture=$(realpath -m "$SG_WINE_CAPTURE")
+  case $capture in *'"'*|*\\*) echo "wine-run: unusable capture path: $capture" >&2; exit 1 ;; esac
+  mkdir -p "$(dirname "$capture")"
+  rm -f "$capture"
+  export HOME=$(mktemp -d "${TMPDIR:-/tmp}/sg-wine-home.XXXXXX")
+  trap 'rm -rf "$HOME"' EXIT
+  printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$capture" > "$HOME/.asoundrc"
+  export SG_WINE_CAPTURE_WIN="Z:${capture//\//\\}"
+fi
 out=$(mktemp)
 "$wine" "$@" 2>&1 | tee "$out"
 rc=${PIPESTATUS[0]}
