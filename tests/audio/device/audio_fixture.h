@@ -19,7 +19,7 @@
 
 namespace audiotest {
 
-struct WavSpec {
+struct WavShape {
     WORD tag = WAVE_FORMAT_PCM;
     WORD channels = 1;
     DWORD rate = 22050;
@@ -40,29 +40,29 @@ inline void PutId(std::vector<BYTE>& out, const char* id) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(id[i]));
 }
 
-inline std::vector<BYTE> WavBytes(const WavSpec& spec) {
-    const WORD align = static_cast<WORD>(spec.channels * spec.bits / 8);
+inline std::vector<BYTE> WavBytes(const WavShape& shape) {
+    const WORD align = static_cast<WORD>(shape.channels * shape.bits / 8);
     const DWORD dataBytes =
-        spec.declaredDataBytes != 0 ? spec.declaredDataBytes : static_cast<DWORD>(spec.data.size());
+        shape.declaredDataBytes != 0 ? shape.declaredDataBytes : static_cast<DWORD>(shape.data.size());
     std::vector<BYTE> out;
     PutId(out, "RIFF");
-    Put32(out, 4 + 8 + (spec.tag == WAVE_FORMAT_PCM ? 16 : 18) + 8 + dataBytes + (dataBytes & 1u));
+    Put32(out, 4 + 8 + (shape.tag == WAVE_FORMAT_PCM ? 16 : 18) + 8 + dataBytes + (dataBytes & 1u));
     PutId(out, "WAVE");
     // Formats other than PCM carry their extra size (here 0) after the 16 common bytes.
-    const bool pcm = spec.tag == WAVE_FORMAT_PCM;
+    const bool pcm = shape.tag == WAVE_FORMAT_PCM;
     PutId(out, "fmt ");
     Put32(out, pcm ? 16 : 18);
-    Put16(out, spec.tag);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    Put32(out, spec.rate * align);
+    Put16(out, shape.tag);
+    Put16(out, shape.channels);
+    Put32(out, shape.rate);
+    Put32(out, shape.rate * align);
     Put16(out, align);
-    Put16(out, spec.bits);
+    Put16(out, shape.bits);
     if (!pcm) Put16(out, 0);
     PutId(out, "data");
     Put32(out, dataBytes);
-    for (BYTE b : spec.data) out.push_back(b);
-    if (spec.declaredDataBytes == 0 && (spec.data.size() & 1u)) out.push_back(0);
+    for (BYTE b : shape.data) out.push_back(b);
+    if (shape.declaredDataBytes == 0 && (shape.data.size() & 1u)) out.push_back(0);
     return out;
 }
 
@@ -101,7 +101,7 @@ protected:
         StandInAudioReset();
     }
 
-    std::string WriteWav(const std::string& name, const WavSpec& spec) { return WriteFile(name, WavBytes(spec)); }
+    std::string WriteWav(const std::string& name, const WavShape& shape) { return WriteFile(name, WavBytes(shape)); }
 
     std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
         const std::string path = TempPath(name);

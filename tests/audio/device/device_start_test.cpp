@@ -89,9 +89,9 @@ TEST_F(DeviceStart, ReleaseWithoutADeviceDoesNothing) {
 }
 
 TEST_F(DeviceStart, LoadBeforeAStartedDeviceFailsWithoutABuffer) {
-    WavSpec spec;
-    spec.data = Pattern(400);
-    const std::string path = WriteWav("early.wav", spec);
+    WavShape shape;
+    shape.data = Pattern(400);
+    const std::string path = WriteWav("early.wav", shape);
     EXPECT_EQ(LoadSlot(0, path.c_str()), E_FAIL);
     EXPECT_EQ(audioState.slotBuffers[0], nullptr);
     EXPECT_EQ(IsSlotPlaying(0), 0);

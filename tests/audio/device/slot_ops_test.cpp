@@ -19,9 +19,9 @@ protected:
         AudioTest::SetUp();
         ASSERT_EQ(StartAudioDevice(), 0);
         sound = Pattern(SOUND_BYTES);
-        WavSpec spec;
-        spec.data = sound;
-        path = WriteWav("sound.wav", spec);
+        WavShape shape;
+        shape.data = sound;
+        path = WriteWav("sound.wav", shape);
     }
 
     void LoadSound(std::uint16_t slot = SLOT) { ASSERT_EQ(LoadSlot(slot, path.c_str()), 0); }
@@ -59,7 +59,7 @@ TEST_F(SlotOps, LoadFillsAStaticBufferWithTheWholeSound) {
 TEST_F(SlotOps, ReloadReleasesTheOldPairBeforeOpeningTheNewFile) {
     LoadSound();
     const int oldId = SlotId(SLOT);
-    WavSpec other;
+    WavShape other;
     other.channels = 2;
     other.data = Pattern(800, 99);
     const std::string otherPath = WriteWav("other.wav", other);
@@ -83,14 +83,14 @@ struct FailedLoad {
 };
 
 TEST_F(SlotOps, FailedLoadLeavesNoBufferAndKeepsTheOldSize) {
-    WavSpec adpcm;
+    WavShape adpcm;
     adpcm.tag = 2;
     adpcm.bits = 4;
     adpcm.data = Pattern(256);
-    WavSpec twelveBit;
+    WavShape twelveBit;
     twelveBit.bits = 12;
     twelveBit.data = Pattern(300);
-    std::vector<BYTE> notWave = WavBytes(WavSpec{WAVE_FORMAT_PCM, 1, 22050, 16, Pattern(100), 0});
+    std::vector<BYTE> notWave = WavBytes(WavShape{WAVE_FORMAT_PCM, 1, 22050, 16, Pattern(100), 0});
     std::memcpy(notWave.data() + 8, "AVI ", 4);
     const FailedLoad rows[] = {
         {"missing file", {}, E_FAIL},
@@ -274,7 +274,7 @@ TEST_F(SlotOps, FillFromAShortReaderCopiesWhatCameAndSilencesTheRest) {
         SCOPED_TRACE(row.bits);
         // The data chunk claims more bytes than the file holds: the first read fails on the way and
         // leaves the reader's count at 0.
-        WavSpec cut;
+        WavShape cut;
         cut.bits = row.bits;
         cut.data = Pattern(1000);
         cut.declaredDataBytes = 3000;
