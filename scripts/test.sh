@@ -21,7 +21,7 @@ done
 
 step "Stand-in threads under ThreadSanitizer"
 cmake --preset linux-tsan >/dev/null
-cmake --build --preset linux-tsan --target test_dsound_standin
+cmake --build --preset linux-tsan --target test_dsound_standin audio_device_platform_test
 ctest --preset linux-tsan -j2 -L threads
 
 step "Windows x86: the product DLL"
