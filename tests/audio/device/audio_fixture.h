@@ -101,7 +101,9 @@ protected:
         StandInAudioReset();
     }
 
-    std::string WriteWav(const std::string& name, const WavShape& shape) { return WriteFile(name, WavBytes(shape)); }
+    std::string WriteWav(const std::string& name, const WavShape& shape) {
+        return WriteFile(name, WavBytes(shape));
+    }
 
     std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
         const std::string path = TempPath(name);
