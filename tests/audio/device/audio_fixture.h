@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "audio/audio_device.h"
 #include "audio/wave_file.h"
+#include "riff_bytes.h"
 #include "standin/audio.h"
 #include "standin/mmio.h"
 
@@ -28,42 +30,10 @@ struct WavShape {
     DWORD declaredDataBytes = 0; // 0: the data's own size; more: a file cut short
 };
 
-inline void Put16(std::vector<BYTE>& out, std::uint32_t v) {
-    out.push_back(static_cast<BYTE>(v & 0xFF));
-    out.push_back(static_cast<BYTE>((v >> 8) & 0xFF));
-}
-inline void Put32(std::vector<BYTE>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-inline void PutId(std::vector<BYTE>& out, const char* id) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(id[i]));
-}
-
 inline std::vector<BYTE> WavBytes(const WavShape& shape) {
-    const WORD align = static_cast<WORD>(shape.channels * shape.bits / 8);
-    const DWORD dataBytes =
-        shape.declaredDataBytes != 0 ? shape.declaredDataBytes : static_cast<DWORD>(shape.data.size());
-    std::vector<BYTE> out;
-    PutId(out, "RIFF");
-    Put32(out, 4 + 8 + (shape.tag == WAVE_FORMAT_PCM ? 16 : 18) + 8 + dataBytes + (dataBytes & 1u));
-    PutId(out, "WAVE");
-    // Formats other than PCM carry their extra size (here 0) after the 16 common bytes.
-    const bool pcm = shape.tag == WAVE_FORMAT_PCM;
-    PutId(out, "fmt ");
-    Put32(out, pcm ? 16 : 18);
-    Put16(out, shape.tag);
-    Put16(out, shape.channels);
-    Put32(out, shape.rate);
-    Put32(out, shape.rate * align);
-    Put16(out, align);
-    Put16(out, shape.bits);
-    if (!pcm) Put16(out, 0);
-    PutId(out, "data");
-    Put32(out, dataBytes);
-    for (BYTE b : shape.data) out.push_back(b);
-    if (shape.declaredDataBytes == 0 && (shape.data.size() & 1u)) out.push_back(0);
-    return out;
+    std::optional<std::uint32_t> declared;
+    if (shape.declaredDataBytes != 0) declared = shape.declaredDataBytes;
+    return riff::WavFile(shape.tag, shape.channels, shape.rate, shape.bits, shape.data, declared);
 }
 
 // Sample bytes that differ from silence and from each other.

@@ -14,45 +14,18 @@
 #include "audio/audio_device.h"
 #include "audio/wave_file.h"
 #include "platform/window.h"
+#include "riff_bytes.h"
 
 namespace {
 
 constexpr std::uint16_t SLOT = 4;
 constexpr DWORD SOUND_BYTES = 8820; // 200 ms of 16-bit mono at 22050 Hz
 
-void Put16(std::vector<BYTE>& out, std::uint32_t v) {
-    out.push_back(static_cast<BYTE>(v & 0xFF));
-    out.push_back(static_cast<BYTE>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<BYTE>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-void PutId(std::vector<BYTE>& out, const char* id) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(id[i]));
-}
-
 // A mono 22050 Hz file of the given tag and size; non-PCM formats get an extra size of 0.
 std::vector<BYTE> Wav(WORD tag, WORD bits, DWORD dataBytes) {
-    const bool pcm = tag == WAVE_FORMAT_PCM;
-    const WORD align = static_cast<WORD>(bits >= 8 ? bits / 8 : 1);
-    std::vector<BYTE> out;
-    PutId(out, "RIFF");
-    Put32(out, 4 + 8 + (pcm ? 16 : 18) + 8 + dataBytes);
-    PutId(out, "WAVE");
-    PutId(out, "fmt ");
-    Put32(out, pcm ? 16 : 18);
-    Put16(out, tag);
-    Put16(out, 1);
-    Put32(out, 22050);
-    Put32(out, 22050 * align);
-    Put16(out, align);
-    Put16(out, bits);
-    if (!pcm) Put16(out, 0);
-    PutId(out, "data");
-    Put32(out, dataBytes);
-    for (DWORD i = 0; i < dataBytes; ++i) out.push_back(static_cast<BYTE>((i * 37) & 0x7F));
-    return out;
+    riff::Bytes data;
+    for (DWORD i = 0; i < dataBytes; ++i) data.push_back(static_cast<BYTE>((i * 37) & 0x7F));
+    return riff::WavFile(tag, 1, 22050, bits, data);
 }
 
 // Waits, in 10 ms steps and for ten seconds at most, until the condition holds.

@@ -1,4 +1,4 @@
-// Little-endian byte builder for crafted RIFF files in tests: integers, four-character codes and
+// Little-endian byte builder for crafted RIFF and WAV files in tests: integers, four-character codes and
 // chunks with their pad byte, so each test shows the exact bytes of the file it reads.
 #pragma once
 
@@ -71,6 +71,23 @@ inline Bytes FormatRecord(std::uint16_t tag, std::uint16_t channels, std::uint32
     Put16(out, blockAlign);
     Put16(out, bits);
     return out;
+}
+
+// A whole WAV file: a "fmt " chunk (16 bytes for PCM; other formats add an extra size of 0) and a
+// "data" chunk. A `declaredDataBytes` other than the data's own size crafts a file cut short.
+inline Bytes WavFile(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                     const Bytes& data, std::optional<std::uint32_t> declaredDataBytes = {}) {
+    Bytes format = FormatRecord(tag, channels, rate, bits);
+    if (tag != 1) Put16(format, 0);
+    Bytes body;
+    PutChunk(body, "fmt ", format);
+    if (declaredDataBytes) {
+        PutChunkHeader(body, "data", *declaredDataBytes);
+        PutBytes(body, data);
+    } else {
+        PutChunk(body, "data", data);
+    }
+    return RiffFile(body);
 }
 
 // Bytes that differ from their neighbours and from a shifted copy, so a misplaced copy shows.
