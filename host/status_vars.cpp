@@ -4,6 +4,8 @@
 #include "config/gauge_state.h"
 #include "host/host_panel.h"
 
+#include <type_traits>
+
 void ConnectToWindow() {
     HostPanel::register_key_event_handler(SoundKeyHandler, nullptr);
     ++gaugeState.keyHandlerRegistrations;
@@ -29,6 +31,9 @@ void RefreshAfterInitialize() {
         slot.varId = HostPanel::check_named_variable(slot.varName);
     }
 }
+
+// The host calls the handler with its own convention (__stdcall on 32-bit x86).
+static_assert(std::is_same_v<decltype(&SoundKeyHandler), KEY_EVENT_HANDLER>);
 
 BOOL FSAPI SoundKeyHandler(UINT32 eventId, UINT32 eventValue, PVOID /*userData*/) {
     switch (eventId) {
