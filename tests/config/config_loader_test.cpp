@@ -244,6 +244,18 @@ TEST_F(ConfigTest, ZeroSlotsStillBindTheStopAllVariable) {
     EXPECT_EQ(gaugeState.slotTable[0].varId, testhost::IdOf("qov_stop_sounds"));
 }
 
+TEST_F(ConfigTest, ExampleFileOfTheReadmeLoads) {
+    LoadConfiguration(SG_EXAMPLES_DIR "/qov_xml_sound.ini", BindingRule::RegisterThenCheck);
+    EXPECT_EQ(gaugeState.soundCount, 4);
+    EXPECT_STREQ(gaugeState.volumeVarName, "demo_sound_volume");
+    EXPECT_STREQ(StopAllEntry().varName, "demo_stop_sounds");
+    EXPECT_STREQ(Slot(0).wavePath, "./Sound/demo/engine_loop.wav");
+    EXPECT_EQ(Slot(0).volume, -2000.0f);
+    EXPECT_STREQ(Slot(3).varName, "demo_gear_sound");
+    EXPECT_EQ(Slot(3).volume, -4000.0f);
+    EXPECT_EQ(Slot(1).volume, 0.0f);
+}
+
 TEST_F(ConfigTest, IndexTexts) {
     const std::pair<int, const char*> rows[] = {{0, "00"}, {7, "07"}, {9, "09"}, {10, "10"}, {99, "99"}};
     for (const auto& [index, text] : rows) {
