@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on a Debian machine; does nothing when all is there.
 set -euo pipefail
 packages=(
-  cmake make g++ pkg-config
+  cmake make ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine64

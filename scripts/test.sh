@@ -4,12 +4,45 @@
 # under wine64 (the real profile, mmio and DirectSound functions), and the checks of both DLLs. Idempotent; installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each step's wall time is printed when it ends, and a table of all of them when the command ends
+# (also when a step fails), so that every log shows where the time went.
+step_names=()
+step_seconds=()
+step_started=$SECONDS
+script_started=$SECONDS
+end_step() {
+  [ ${#step_names[@]} -gt 0 ] || return 0
+  local last=$((${#step_names[@]} - 1))
+  [ -z "${step_seconds[$last]:-}" ] || return 0
+  step_seconds[$last]=$((SECONDS - step_started))
+  printf '=== %s: %d:%02d\n' "${step_names[$last]}" $((step_seconds[last] / 60)) $((step_seconds[last] % 60))
+}
+step() {
+  end_step
+  step_names+=("$*")
+  step_started=$SECONDS
+  printf '\n=== %s\n' "$*"
+}
+time_table() {
+  local status=$?
+  end_step
+  printf '\n%-100s %8s\n' "Step" "Time"
+  local i
+  for i in "${!step_names[@]}"; do
+    printf '%-100s %5d:%02d\n' "${step_names[$i]}" $((step_seconds[i] / 60)) $((step_seconds[i] % 60))
+  done
+  local total=$((SECONDS - script_started))
+  printf '%-100s %5d:%02d\n' "Total$([ $status -eq 0 ] || echo ", stopped by a failure")" $((total / 60)) $((total % 60))
+}
+trap time_table EXIT
+
+step "Installing what the tests need"
 scripts/install-deps.sh
 # The first boot of the Wine prefix takes half a minute or more: it runs beside the Linux builds.
 tools/wine-run.sh --prepare >/dev/null 2>&1 &
 wine_prefix_boot=$!
 
-step() { printf '\n=== %s\n' "$*"; }
 
 step "Formatting"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -19,9 +52,10 @@ step "Documentation links"
 python3 tools/docs/check_links.py
 
 for preset in linux linux-asan; do
-  step "Build and test: $preset"
+  step "Build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+  step "Test: $preset"
   ctest --preset "$preset" -j2
 done
 
@@ -40,9 +74,10 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 tools/check-dll.sh build/win32/module/soundgauge.dll x86
 
-step "Windows x86 under 32-bit Wine: the product DLL itself, the Windows code path and the gauge bench"
+step "Build: win32-tests (the 32-bit Windows test programs and gauge bench)"
 cmake --preset win32-tests >/dev/null
 cmake --build --preset win32-tests
+step "Test: win32-tests under 32-bit Wine (the product DLL itself, the Windows code path and the gauge bench)"
 if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
   # scripts/setup-wine32.sh found a kernel that does not run 32-bit programs and registered qemu's
   # emulator. Wine's audio output crashes there, so the tests that need it run in the x64 build only.
@@ -52,14 +87,16 @@ else
   ctest --preset win32-tests -j2
 fi
 
-step "Windows x64 under wine64"
+step "Build: win64"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
 tools/check-dll.sh build/win64/module/soundgauge.dll x64
+step "Test: win64 under wine64"
 ctest --preset win64
 
-step "Release archives: two builds of one commit at two paths, tried as an author would"
+step "Release archives from this checkout"
 scripts/package.sh build/release/dist >/dev/null
+step "Release archives: a second build of this commit at another path, both tried as an author would"
 # The second build: a clone of this commit somewhere else (with this tree's uncommitted edits, if
 # any), built from nothing, so that neither the checkout's path nor an earlier build can make the
 # bytes agree.
@@ -71,4 +108,6 @@ git diff --name-only --diff-filter=d -z HEAD | (cd "$second/src" && xargs -0r -I
 python3 tests/release/release_test.py build/release/dist "$second/dist" "$second/work"
 rm -rf "$second"
 
-step "All tests passed"
+end_step
+printf '\n=== All tests passed\n'
+
