@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine; does nothing when all is there.
+# `install-deps.sh linux-build`: only what the Linux builds need to compile, so that the test command
+# can start compiling while the rest (cross compilers, Wine, the browser) is installed beside it.
 set -euo pipefail
-packages=(
+linux_build=(
   cmake make ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
-  wine64
   libopenal-dev libsndfile1-dev sox
-  clang-format
-  clang-14 libclang-rt-14-dev
-  libasound2-dev libpugixml-dev python3 python3-markdown chromium
-  libmspack-dev gcab
-  libcli11-dev nlohmann-json3-dev libboost-dev nodejs
-  lcov
+  libasound2-dev libpugixml-dev
+  libmspack-dev
+  libcli11-dev nlohmann-json3-dev libboost-dev
 )
+packages=("${linux_build[@]}")
+if [ "${1:-}" != linux-build ]; then
+  packages+=(
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+    wine64
+    clang-format
+    clang-14 libclang-rt-14-dev
+    python3 python3-markdown chromium
+    gcab
+    nodejs
+    lcov
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -27,6 +37,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+[ "${1:-}" != linux-build ] || exit 0
 
 # The studio's browser test drives Debian's Chromium with playwright-core, pinned in its lock file;
 # never a browser of its own.

@@ -37,27 +37,42 @@ time_table() {
 }
 trap time_table EXIT
 
-step "Installing what the tests need"
-scripts/install-deps.sh
-# The first boot of the Wine prefix takes half a minute or more: it runs beside the Linux builds.
+step "Installing what the Linux build needs"
+scripts/install-deps.sh linux-build
+# The rest (the cross compilers, Wine, the browser, ...) installs beside the Linux build; then the Wine
+# prefix boots (its first boot takes half a minute or more) beside what follows.
+mkdir -p build
+scripts/install-deps.sh >build/install-deps.log 2>&1 &
+install_rest=$!
+
+step "Documentation links"
+python3 tools/docs/check_links.py
+
+step "Build: linux"
+cmake --preset linux >/dev/null
+cmake --build --preset linux
+
+step "Installing the rest"
+if ! wait "$install_rest"; then
+  cat build/install-deps.log
+  exit 1
+fi
+cat build/install-deps.log
 tools/wine-run.sh --prepare >/dev/null 2>&1 &
 wine_prefix_boot=$!
-
 
 step "Formatting"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror "${sources[@]}"
 
-step "Documentation links"
-python3 tools/docs/check_links.py
+step "Test: linux"
+ctest --preset linux -j2
 
-for preset in linux linux-asan; do
-  step "Build: $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  step "Test: $preset"
-  ctest --preset "$preset" -j2
-done
+step "Build: linux-asan"
+cmake --preset linux-asan >/dev/null
+cmake --build --preset linux-asan
+step "Test: linux-asan"
+ctest --preset linux-asan -j2
 
 step "Fuzzing under ASan+UBSan, a few seconds per target"
 scripts/fuzz.sh 5
