@@ -40,13 +40,17 @@ Json PanelJson(const XmlPanel& panel, const ModuleConfig& config, const std::vec
             Json kinds = Json::array();
             for (const xmlgauge::ClickHandler& click : area.clicks)
                 for (const std::string& kind : click.kinds) kinds.push_back(kind);
-            areas.push_back({{"number", area.number}, {"tooltip", area.tooltip}, {"kinds", kinds}});
+            areas.push_back({{"number", area.number},
+                             {"tooltip", area.tooltip},
+                             {"does", ClickEffect(area)},
+                             {"kinds", kinds}});
         }
         gauges.push_back({{"index", g}, {"label", entry.label}, {"after", entry.afterModule}, {"areas", areas}});
     }
     Json variables = Json::array();
     for (const PanelVariable& v : PanelVariables(panel))
-        variables.push_back({{"name", v.name}, {"unit", v.unit}, {"low", v.low}, {"high", v.high}});
+        variables.push_back(
+            {{"name", v.name}, {"unit", v.unit}, {"low", v.low}, {"high", v.high}, {"gauges", v.gauges}});
     Json slots = Json::array();
     for (std::int32_t i = 0; i < config.SlotCount(); ++i)
         slots.push_back({{"index", i},

@@ -1,5 +1,6 @@
-// The studio in Debian's headless Chromium, as an author uses it: open it on the example aircraft,
-// click the area that plays a sound, move a slider, see the slot's strip turn to playing and the mix
+// The studio in Debian's headless Chromium, as an author uses it: open it on the example aircraft
+// (its icon loads, its console stays clean), filter the variables, click the area that plays a sound,
+// move a slider, see the slot's strip turn to playing and the mix
 // reach the page's Web Audio graph, close the page (the bench goes on), save the session, end the
 // studio with Ctrl+C, and run the saved scenario with `gaugebench run` (it passes).
 // Usage: node studio_in_browser.mjs GAUGEBENCH EXAMPLES_DIR WORK_DIR [LAUNCHER]
@@ -57,8 +58,28 @@ try {
   page = await browser.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') pageErrors.push(m.type() + ': ' + m.text()); });
+  page.on('response', (r) => { if (r.status() >= 400) pageErrors.push(r.status() + ' ' + r.url()); });
   await page.goto(url);
   await page.waitForSelector('#slots .slot', { timeout: 10000 });
+  const icon = await page.evaluate(async () => {
+    const answer = await fetch(document.querySelector('link[rel=icon]').href);
+    return answer.status + ' ' + answer.headers.get('content-type');
+  });
+  if (icon !== '200 image/svg+xml') fail('the page\'s icon: ' + icon);
+
+  // The variables under the gauge that reads them, their names whole; the filter keeps the matches.
+  const names = await page.locator('.variable-group .variable .name').evaluateAll((spans) =>
+    spans.map((s) => [s.textContent, s.scrollWidth <= s.clientWidth]));
+  if (!names.some(([n]) => n === 'A:GEAR TOTAL PCT EXTENDED (percent)') || names.some(([, whole]) => !whole))
+    fail('the variables\' names: ' + JSON.stringify(names));
+  const group = await page.locator('.variable-group', { has: page.locator('[data-variable="A:GEAR TOTAL PCT EXTENDED"]') })
+    .locator('summary').textContent();
+  if (group !== 'SoundDemo!engine_sounds') fail('the gear\'s variable is under ' + group);
+  await page.locator('#variable-filter').fill('combustion');
+  const shown = await page.locator('.variable:visible .name').allTextContents();
+  if (shown.length !== 1 || !shown[0].startsWith('A:GENERAL ENG COMBUSTION:1')) fail('filtered: ' + JSON.stringify(shown));
+  await page.locator('#variable-filter').fill('');
 
   const stripOf = (variable) => page.locator('.slot', { has: page.locator('.var', { hasText: new RegExp('^' + variable + '$') }) });
   // The starter button: its area's LeftSingle click plays the click sound once.
