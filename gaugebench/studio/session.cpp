@@ -289,10 +289,16 @@ bool RunStudioSession(const Scenario& scenario, RunOptions options, const Sessio
     RunRecord record;
     const bool ran = RunScenario(scenario, options, record, errors);
     if (setup.soFar != nullptr && record.started) {
-        // Kept for the next edit: the actions the files took, and where the session got to.
-        setup.soFar->actions.clear();
+        // Kept for the next edit: the actions the files took, those an edit during the replay left
+        // to come, and where the session got to.
+        std::vector<SessionLine> kept;
         for (const SessionLine& line : live.lines)
-            if (line.command.rfind("expect ", 0) != 0) setup.soFar->actions.push_back(line);
+            if (line.command.rfind("expect ", 0) != 0) kept.push_back(line);
+        const std::vector<SessionLine>& before = setup.soFar->actions;
+        kept.insert(kept.end(),
+                    before.begin() + static_cast<std::ptrdiff_t>(std::min(live.replayed, before.size())),
+                    before.end());
+        setup.soFar->actions = std::move(kept);
         setup.soFar->update = std::max(live.reached, live.replayUntil);
     }
     return ran || record.started;
