@@ -136,10 +136,8 @@ double BenchSeconds(const std::string& folder, const gaugebench::Scenario& scena
         return 0;
     }
     const auto outputsStart = Clock::now();
-    std::ifstream in(options.wavPath, std::ios::binary);
-    const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t bytes = gaugebench::TraceCsv(record).size() + gaugebench::TimelineSvg(record).size() +
-                              gaugebench::ReportHtml(record, wav, "mix.wav").size();
+                              gaugebench::ReportHtml(record, "mix.wav").size();
     *reportSeconds = std::chrono::duration<double>(Clock::now() - outputsStart).count();
     return bytes > 0 ? record.loopSeconds : 0;
 }

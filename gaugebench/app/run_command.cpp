@@ -3,9 +3,11 @@
 #include "gaugebench/app/run_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "gaugebench/app/commands.h"
 #include "gaugebench/app/terminal.h"
@@ -16,9 +18,6 @@ namespace gaugebench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A mix larger than this is linked from the report rather than embedded (about 6 minutes).
-constexpr std::uintmax_t EMBED_LIMIT = 64u << 20;
 
 // Progress on a terminal, once a render has taken more than two seconds of wall time.
 struct Progress {
@@ -83,16 +82,48 @@ namespace {
 
 // The mix, trace, timeline and report; false when one cannot be written.
 bool WriteOutputs(const RunRecord& record, const std::vector<std::pair<std::string, std::string>>& files) {
-    std::error_code ec;
     const std::string& wavPath = files[0].second;
-    std::string wavBytes;
-    const std::uintmax_t wavSize = fs::file_size(wavPath, ec);
-    if (!ec && wavSize <= EMBED_LIMIT) ReadFile(wavPath, wavBytes);
     bool written = WriteFile(files[1].second, TraceCsv(record));
     written = WriteFile(files[2].second, TimelineSvg(record)) && written;
-    written =
-        WriteFile(files[3].second, ReportHtml(record, wavBytes, fs::path(wavPath).filename().string())) && written;
+    written = WriteFile(files[3].second, ReportHtml(record, fs::path(wavPath).filename().string())) && written;
     return written;
+}
+
+// A CAB's or member's name as one file name on any system: characters a file name may not hold, or
+// that would climb out of the folder, become '_'.
+std::string SafeName(const std::string& name) {
+    std::string safe;
+    for (const char c : name.substr(0, 120)) {
+        const auto b = static_cast<unsigned char>(c);
+        safe += b >= 0x80 || std::isalnum(b) || c == ' ' || c == '.' || c == '-' || c == '_' ? c : '_';
+    }
+    if (safe.empty() || safe.front() == '.' || safe.front() == ' ') safe.insert(safe.begin(), '_');
+    if (safe.back() == '.' || safe.back() == ' ') safe += '_';
+    return safe;
+}
+
+// The lcov tracefile, and beside it the text of each gauge that came out of a CAB file
+// ("<tracefile>.sources/<CAB>/<member>"), which its SF: line names: genhtml reads every source from
+// disk, and a CAB's member is no file there. The text is the one the report's coverage shows.
+bool WriteCoverage(const std::string& tracePath, const RunCoverage& coverage, const std::string& testName) {
+    RunCoverage traced = coverage;
+    const fs::path sources = tracePath + ".sources";
+    std::error_code ec;
+    std::set<std::string> used;
+    bool written = true;
+    for (GaugeCoverage& g : traced.gauges) {
+        if (g.member.empty() || g.path.size() <= g.member.size()) continue;
+        const fs::path cab = fs::path(g.path.substr(0, g.path.size() - g.member.size() - 1)).filename();
+        fs::path copy = sources / SafeName(cab.string()) / SafeName(g.member);
+        for (int n = 2; !used.insert(copy.string()).second; ++n)
+            copy = sources / SafeName(cab.string()) / (std::to_string(n) + "_" + SafeName(g.member));
+        std::string text;
+        for (const std::string& line : g.source) text += line + "\n";
+        fs::create_directories(copy.parent_path(), ec);
+        written = WriteFile(copy.string(), text) && written;
+        g.path = fs::absolute(copy, ec).string();
+    }
+    return WriteFile(tracePath, LcovTrace(traced, testName)) && written;
 }
 
 // The failed expectations and the warnings on stderr (an INI file the module does not find was said
@@ -105,16 +136,34 @@ void SayFindings(const std::string& scenarioPath, const RunRecord& record, bool 
                      Seconds(r.expectation.update).c_str(), r.expectation.update, r.expected.c_str(),
                      r.reached ? "found" : "but", r.reached ? r.found.c_str() : "the run stopped before");
     }
-    // One line per place and kind, however often it happened.
-    for (const RunFinding& f : record.findings)
-        std::fprintf(stderr, "%s: finding: %s [%s] (%s)\n", f.place.c_str(), f.message.c_str(), f.code.c_str(),
-                     f.atLoad
-                         ? "in the gauge's text"
-                         : ("first at " + Seconds(f.firstUpdate) + " s, update " + std::to_string(f.firstUpdate) +
-                            ", " + std::to_string(f.count) + (f.count == 1 ? " time" : " times"))
-                               .c_str());
-    for (std::size_t i = iniWarningFirst ? 1 : 0; i < record.warnings.size(); ++i)
-        std::fprintf(stderr, "gaugebench: warning: %s\n", record.warnings[i].c_str());
+    // One line per kind, however often it happened; a kind found at several places lists them below.
+    const auto when = [](const RunFinding& f) {
+        return f.atLoad ? std::string("in the gauge's text")
+                        : "first at " + Seconds(f.firstUpdate) + " s, update " + std::to_string(f.firstUpdate) +
+                              ", " + std::to_string(f.count) + (f.count == 1 ? " time" : " times");
+    };
+    for (const FindingGroup& g : GroupFindings(record.findings)) {
+        const RunFinding& f = g.Front();
+        if (g.places.size() == 1) {
+            std::fprintf(stderr, "%s: finding: %s [%s] (%s)\n", f.place.c_str(), f.message.c_str(), f.code.c_str(),
+                         when(f).c_str());
+            continue;
+        }
+        std::fprintf(stderr, "gaugebench: finding: %s [%s] (at %zu places)\n", f.message.c_str(), f.code.c_str(),
+                     g.places.size());
+        for (const RunFinding* p : g.places)
+            std::fprintf(stderr, "  %s (%s)\n", p->place.c_str(), when(*p).c_str());
+    }
+    const std::vector<std::string> warnings(record.warnings.begin() + (iniWarningFirst ? 1 : 0),
+                                            record.warnings.end());
+    for (const WarningGroup& g : GroupWarnings(warnings)) {
+        if (g.places.size() < 2) {
+            for (const std::string& w : g.whole) std::fprintf(stderr, "gaugebench: warning: %s\n", w.c_str());
+            continue;
+        }
+        std::fprintf(stderr, "gaugebench: warning: %s (at %zu places)\n", g.message.c_str(), g.places.size());
+        for (const std::string& place : g.places) std::fprintf(stderr, "  %s\n", place.c_str());
+    }
 }
 
 // The summary on stdout: a stopped run says so first, its later expectations counted apart, never as
@@ -169,7 +218,7 @@ int RunInFolder(const RunCommandOptions& o, const Scenario& scenario, const Inpu
     if (!o.coverage.empty()) {
         // Absolute already: the run's folder is the simulator's.
         files.push_back({"coverage", o.coverage});
-        written = WriteFile(o.coverage, LcovTrace(record.coverage, name)) && written;
+        written = WriteCoverage(o.coverage, record.coverage, name) && written;
     }
     if (!written)
         std::fprintf(stderr, "gaugebench: cannot write the outputs into %s\n", out.path.string().c_str());

@@ -1,6 +1,6 @@
 // gaugebench studio: the bench in real time, driven from a page in the browser on 127.0.0.1: the
-// panel's mouse areas, its variables, the slots, the live mix; files reloaded as watch does; the
-// session saved as a scenario.
+// panel's mouse areas, its variables, the slots, the live mix; files reloaded as watch does, the
+// session's actions replayed against them; the session saved as a scenario.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +65,7 @@ void OpenBrowser(const std::string& url) {
 
 // One session of the studio, until Ctrl+C or a change of a file it uses.
 int StudioRun(const StudioOptions& o, StudioLink& link, StudioServer& server, const fs::path& out,
-              std::string& notice, const WatchFiles& watch) {
+              std::string& notice, SessionSoFar& soFar, const WatchFiles& watch) {
     const std::string& scenarioPath = o.run.inputs.scenarioPath;
     std::error_code ec;
     const std::string scenarioFile = scenarioPath.empty() ? "" : fs::absolute(scenarioPath, ec).string();
@@ -95,6 +95,10 @@ int StudioRun(const StudioOptions& o, StudioLink& link, StudioServer& server, co
     setup.header = ScenarioHeader(o, scenario, inputs, out);
     setup.outFolder = out.string();
     setup.notice = notice;
+    setup.soFar = &soFar;
+    if (!soFar.actions.empty())
+        setup.notice += "; the session's " + std::to_string(soFar.actions.size()) + " action" +
+                        (soFar.actions.size() == 1 ? "" : "s") + " replayed up to " + TimeText(soFar.update);
     std::int32_t asked = 0;
     setup.stop = [&] {
         if (WatchInterrupted()) return true;
@@ -161,8 +165,10 @@ void AddStudioCommand(CLI::App& program, int& status) {
         std::fflush(stdout);
         if (!options->noBrowser) OpenBrowser(url);
         std::string notice;
+        SessionSoFar soFar; // the session survives edits of its files
         status = Watch(
-            [&](const WatchFiles& watch) { return StudioRun(*options, link, *server, out, notice, watch); }, 0);
+            [&](const WatchFiles& watch) { return StudioRun(*options, link, *server, out, notice, soFar, watch); },
+            0);
         StopServer(server);
         std::printf("gaugebench: studio ended\n");
     });

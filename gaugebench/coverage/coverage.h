@@ -71,8 +71,9 @@ struct CoverageScript {
 };
 
 struct GaugeCoverage {
-    std::string file; // as the run names it in messages ("X.CAB:member.xml" for a gauge of a CAB file)
-    std::string path; // for lcov's SF: the file's path, or the CAB file's path with "/member.xml"
+    std::string file;   // as the run names it in messages ("X.CAB:member.xml" for a gauge of a CAB file)
+    std::string path;   // for lcov's SF: the file's path, or the CAB file's path with "/member.xml"
+    std::string member; // for a gauge of a CAB file, the member's name ("member.xml"); else empty
     std::vector<std::string> source; // the file's lines, as UTF-8
     std::vector<CoverageLine> lines; // every line with a script's operation or a construct not run, in order
     std::vector<CoverageScript> scripts;

@@ -1,5 +1,5 @@
 // The outputs of a run for people and tools: the trace of named variable changes as CSV, the
-// timeline picture as SVG, the report page (one self-contained HTML file) and the summary as JSON.
+// timeline picture as SVG, the report page (one HTML file, the mix linked beside it) and the summary as JSON.
 #pragma once
 
 #include <functional>
@@ -17,9 +17,9 @@ namespace gaugebench {
 std::string TraceCsv(const RunRecord& record);
 // One lane per slot (a <g class="lane">), the scenario's events, stop-all and mutes marked.
 std::string TimelineSvg(const RunRecord& record);
-// The timeline, the expectations, the trace and a player of the mix. `wavBytes` is the mix's WAV
-// file, embedded as a data URI; when empty, the player links to `wavLink` instead (if any).
-std::string ReportHtml(const RunRecord& record, const std::string& wavBytes, const std::string& wavLink);
+// The timeline, the expectations, the trace and a player of the mix, which links `wavLink`, the WAV
+// file's name beside the page (none when empty).
+std::string ReportHtml(const RunRecord& record, const std::string& wavLink);
 // The report's Coverage section: per gauge the share of branches taken, its sound writes (those that
 // never ran first), key events, quits and clicks, and its source with each script line marked (ran,
 // one way only, never, not run by the bench); per slot the commands it received. Empty when the run
@@ -46,9 +46,28 @@ struct TraceRow {
 void ForEachTraceRow(const RunRecord& record, const std::function<bool(const TraceRow&)>& row);
 std::size_t TraceRowCount(const RunRecord& record);
 
+// The findings that say the same (code and message), with every place that said it, in the order
+// each first happened. The report and the program's stderr show one line per group.
+struct FindingGroup {
+    std::vector<const RunFinding*> places; // at least one; they point into the record's findings
+    std::int64_t count = 0;                // the times of the places found while running
+    const RunFinding* firstRun = nullptr;  // the place that happened first while running; none when
+                                           // every place was found in the gauges' text
+    const RunFinding& Front() const { return *places.front(); }
+};
+std::vector<FindingGroup> GroupFindings(const std::vector<RunFinding>& findings);
+
+// The warnings that say the same after their places ("file:line:column: "), likewise: a construct
+// the bench does not run, in many gauges, is one group.
+struct WarningGroup {
+    std::string message;             // the text after the place; the whole warning when it has no place
+    std::vector<std::string> places; // empty for a warning with no place
+    std::vector<std::string> whole;  // each warning as it was, in order
+};
+std::vector<WarningGroup> GroupWarnings(const std::vector<std::string>& warnings);
+
 // Text helpers shared by the writers.
 std::string XmlEscape(const std::string& text);
-std::string Base64(const std::string& bytes);
 std::string Seconds(std::int32_t update); // "12.500"
 
 } // namespace gaugebench

@@ -1,5 +1,6 @@
-// The report page (see outputs.h): one HTML file with everything inline (styles, the timeline, the mix
-// as a data URI), so it can be mailed or kept as a CI artifact and still opens anywhere. No scripts.
+// The report page (see outputs.h): one HTML file with everything inline (styles, the timeline) but the
+// mix, which it links beside it, so that it stays light and opens at once however long the run. No
+// scripts.
 #include <algorithm>
 
 #include "gaugebench/outputs/outputs.h"
@@ -9,6 +10,25 @@ namespace {
 
 // A longer trace is cut in the page; the CSV keeps all of it.
 constexpr std::size_t TRACE_ROWS_SHOWN = 5000;
+
+// A file name as a relative URL: every byte but the unreserved ones escaped, so that a '#', '?' or
+// '%' in the name stays part of it.
+std::string UrlPath(const std::string& name) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            url += c;
+        } else {
+            url += '%';
+            url += HEX[b >> 4];
+            url += HEX[b & 15];
+        }
+    }
+    return url;
+}
 
 std::string Row(std::initializer_list<std::string> cells, const char* rowClass = nullptr) {
     std::string row = rowClass ? std::string("<tr class=\"") + rowClass + "\">" : "<tr>";
@@ -89,16 +109,47 @@ void Trace(std::string& html, const RunRecord& r) {
     html += "</table>\n";
 }
 
-// The gauges' faults the run went on past, as the simulator does: one row per place and kind.
+std::string FirstAt(const RunFinding* f) { return f == nullptr ? "load" : Seconds(f->firstUpdate) + " s"; }
+
+std::string Times(const RunFinding& f) { return f.atLoad ? "(in the text)" : std::to_string(f.count); }
+
+// The gauges' faults the run went on past, as the simulator does: one row per kind, its places under
+// it when a panel repeats it, so that a fault many gauges share does not bury the others.
 void Findings(std::string& html, const RunRecord& r) {
     if (r.findings.empty()) return;
     html += "<h2>Findings</h2>\n<table class=\"findings\">\n" +
             Row({"place", "code", "what", "first at", "update", "times"}, "head");
-    for (const RunFinding& f : r.findings)
-        html += Row({f.place, f.code, f.message, f.atLoad ? "load" : Seconds(f.firstUpdate) + " s",
-                     std::to_string(f.firstUpdate), f.atLoad ? "(in the text)" : std::to_string(f.count)},
-                    "finding");
+    for (const FindingGroup& g : GroupFindings(r.findings)) {
+        const RunFinding& f = g.Front();
+        if (g.places.size() == 1) {
+            html += Row({f.place, f.code, f.message, FirstAt(f.atLoad ? nullptr : &f),
+                         std::to_string(f.firstUpdate), Times(f)},
+                        "finding");
+            continue;
+        }
+        html += "<tr class=\"finding group\"><td><details><summary>" + std::to_string(g.places.size()) +
+                " places</summary>";
+        for (const RunFinding* p : g.places)
+            html += "<div>" + XmlEscape(p->place) + (p->atLoad ? "" : " (" + Times(*p) + ")") + "</div>";
+        html += "</details></td><td>" + XmlEscape(f.code) + "</td><td>" + XmlEscape(f.message) + "</td><td>" +
+                FirstAt(g.firstRun) + "</td><td>" + (g.firstRun ? std::to_string(g.firstRun->firstUpdate) : "0") +
+                "</td><td>" + (g.firstRun ? std::to_string(g.count) : "(in the text)") + "</td></tr>\n";
+    }
     html += "</table>\n";
+}
+
+// One line per warning, and one for a warning that many places repeat, its places under it.
+void Warnings(std::string& html, const RunRecord& r) {
+    for (const WarningGroup& g : GroupWarnings(r.warnings)) {
+        if (g.places.size() < 2) {
+            for (const std::string& w : g.whole) html += "<p class=\"warn\">warning: " + XmlEscape(w) + "</p>\n";
+            continue;
+        }
+        html += "<details class=\"warn\"><summary>warning: " + XmlEscape(g.message) + " (at " +
+                std::to_string(g.places.size()) + " places)</summary>";
+        for (const std::string& place : g.places) html += "<div>" + XmlEscape(place) + "</div>";
+        html += "</details>\n";
+    }
 }
 
 // The summary's first line: a run that stopped says so before anything else.
@@ -119,21 +170,22 @@ std::string ResultText(const RunRecord& r) {
 
 } // namespace
 
-std::string ReportHtml(const RunRecord& r, const std::string& wavBytes, const std::string& wavLink) {
+std::string ReportHtml(const RunRecord& r, const std::string& wavLink) {
     const bool passed = AllPassed(r);
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
                        "<link rel=\"icon\" href=\"data:,\">\n<title>gaugebench: " +
                        XmlEscape(r.scenario.fileName) + "</title>\n";
-    html +=
-        "<style>body{font-family:sans-serif;margin:1.5em;color:#222}table{border-collapse:collapse;"
-        "margin:.5em 0}td,th{border:1px solid #ccc;padding:2px 8px;text-align:left;font-size:13px}"
-        "th{background:#eee}tr.fail td{background:#fdd}tr.notreached td{background:#eee;color:#555}"
-        "tr.pass td:last-child{color:#080}p.warn{color:#a50}.stopped{border-left:4px solid #c00;padding-left:8px}"
-        "p.pass,dd.pass{color:#080;font-weight:bold}p.fail,dd.fail{color:#c00;font-weight:bold}"
-        "tr.module td{color:#333}tr.other td{color:#036}.timeline{border:1px solid #ccc;max-width:100%;"
-        "height:auto}dt{font-weight:bold;float:left;width:9em}dd{margin-left:9em}"
-        ".coverage .ran{background:#dfd}.coverage .oneway{background:#ffc}.coverage .never{background:#fdd}"
-        ".coverage .notrun{background:#eee;color:#666}.coverage pre{margin:0}</style>\n</head><body>\n";
+    html += "<style>body{font-family:sans-serif;margin:1.5em;color:#222}table{border-collapse:collapse;"
+            "margin:.5em 0}td,th{border:1px solid #ccc;padding:2px 8px;text-align:left;font-size:13px}"
+            "th{background:#eee}tr.fail td{background:#fdd}tr.notreached td{background:#eee;color:#555}"
+            "tr.pass td:last-child{color:#080}.warn{color:#a50;margin:1em 0}details.warn "
+            "div{margin-left:2em}.stopped{border-left:4px solid #c00;padding-left:8px}"
+            "p.pass,dd.pass{color:#080;font-weight:bold}p.fail,dd.fail{color:#c00;font-weight:bold}"
+            "tr.module td{color:#333}tr.other td{color:#036}.timeline{border:1px solid #ccc;max-width:100%;"
+            "height:auto}dt{font-weight:bold;float:left;width:9em}dd{margin-left:9em}"
+            ".coverage .ran{background:#dfd}.coverage .oneway{background:#ffc}.coverage .never{background:#fdd}"
+            ".coverage .notrun{background:#eee;color:#666}.coverage "
+            "pre{margin:0}summary{cursor:pointer}</style>\n</head><body>\n";
     html += "<h1>gaugebench: " + XmlEscape(r.scenario.fileName) + "</h1>\n<dl>\n";
     html += "<dt>result</dt><dd class=\"" +
             std::string(passed           ? "pass"
@@ -150,7 +202,7 @@ std::string ReportHtml(const RunRecord& r, const std::string& wavBytes, const st
             "</dd>\n</dl>\n";
     Failures(html, r);
     Findings(html, r);
-    for (const std::string& w : r.warnings) html += "<p class=\"warn\">warning: " + XmlEscape(w) + "</p>\n";
+    Warnings(html, r);
     if (!r.panel.empty()) {
         html += "<h2>Panel</h2>\n<p>" + XmlEscape(r.panel.front()) + "</p>\n<ol>\n";
         for (std::size_t i = 1; i < r.panel.size(); ++i) html += "<li>" + XmlEscape(r.panel[i]) + "</li>\n";
@@ -158,14 +210,10 @@ std::string ReportHtml(const RunRecord& r, const std::string& wavBytes, const st
     }
 
     html += "<h2>Mix</h2>\n";
-    if (!wavBytes.empty()) {
-        // Appended piece by piece: the mix's text is many megabytes, not to be copied again.
-        html += "<audio controls preload=\"auto\" src=\"data:audio/wav;base64,";
-        html += Base64(wavBytes);
-        html += "\"></audio>\n";
-    } else if (!wavLink.empty()) {
-        html += "<audio controls preload=\"none\" src=\"" + XmlEscape(wavLink) + "\"></audio>\n<p>" +
-                XmlEscape(wavLink) + " (too long to embed)</p>\n";
+    if (!wavLink.empty()) {
+        const std::string href = XmlEscape(UrlPath(wavLink));
+        html += "<audio controls preload=\"metadata\" src=\"" + href + "\"></audio>\n<p><a href=\"" + href +
+                "\">" + XmlEscape(wavLink) + "</a>, beside this page</p>\n";
     } else {
         html += "<p>No mix was written.</p>\n";
     }

@@ -1,4 +1,4 @@
-// Text helpers of the outputs: XML escaping, base64, times.
+// Text helpers of the outputs: XML escaping, times.
 #include <cstdio>
 
 #include "gaugebench/outputs/outputs.h"
@@ -33,31 +33,6 @@ std::string XmlEscape(const std::string& text) {
                 out += c;
             }
         }
-    }
-    return out;
-}
-
-std::string Base64(const std::string& bytes) {
-    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const auto n = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16) |
-                       (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-        out += DIGITS[n >> 18];
-        out += DIGITS[(n >> 12) & 63];
-        out += DIGITS[(n >> 6) & 63];
-        out += DIGITS[n & 63];
-    }
-    if (i < bytes.size()) {
-        auto n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        out += DIGITS[n >> 18];
-        out += DIGITS[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? DIGITS[(n >> 6) & 63] : '=';
-        out += '=';
     }
     return out;
 }

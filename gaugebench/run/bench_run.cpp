@@ -313,8 +313,11 @@ RunCoverage CoverageOf(const Run& run) {
             }
             xmlgauge::AddCounts(merged.counts, run.panel.gauges[j].gauge.counts);
         }
-        const std::string path = i < run.options.gauges.size() ? CoveragePath(run.options.gauges[i]) : gauge.file;
-        coverage.gauges.push_back(GaugeCoverageOf(*counted, path, soundVariables));
+        const GaugeFileOption* option = i < run.options.gauges.size() ? &run.options.gauges[i] : nullptr;
+        coverage.gauges.push_back(
+            GaugeCoverageOf(*counted, option ? CoveragePath(*option) : gauge.file, soundVariables));
+        if (option != nullptr && option->hasText)
+            coverage.gauges.back().member = option->source.substr(option->source.find(':') + 1);
     }
     coverage.slots = SlotCoverageOf(slotVariables, run.observer.commands);
     return coverage;

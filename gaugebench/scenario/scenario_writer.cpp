@@ -25,10 +25,23 @@ std::string Token(const std::string& text) {
     return quote ? "\"" + text + "\"" : text;
 }
 
+std::string TimeText(std::int32_t update) {
+    // Milliseconds rounded down: the time falls within the update's eighteenth of a second, so it
+    // reads back as the same update (an event takes the first update at or after its time).
+    const std::int64_t ms = static_cast<std::int64_t>(std::max(update, 0)) * 1000 / UPDATES_PER_SECOND;
+    std::string text = std::to_string(ms / 1000);
+    if (const std::int64_t part = ms % 1000; part != 0) {
+        std::string digits = std::to_string(1000 + part).substr(1);
+        while (digits.back() == '0') digits.pop_back();
+        text += "." + digits;
+    }
+    return text + "s";
+}
+
 void ScenarioText::Line(std::int32_t update, const std::string& command, const std::string& comment) {
     std::string line;
     if (update != now) {
-        line = "at " + NumberText(UpdateSeconds(update)) + "s";
+        line = "at " + TimeText(update);
         now = update;
     }
     // The command column starts at 10, and always after a blank: "at 106.5s" fills nine characters.

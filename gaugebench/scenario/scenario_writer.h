@@ -14,6 +14,10 @@ std::string NumberText(double value);
 // Seconds of an update's start.
 inline double UpdateSeconds(std::int32_t update) { return static_cast<double>(update) / UPDATES_PER_SECOND; }
 
+// An update's time as a scenario writes it: seconds to the millisecond ("5.833s", "0.5s"), which
+// reads back as the same update.
+std::string TimeText(std::int32_t update);
+
 // A name or path as a scenario token: quoted when it holds blanks or '#'; empty when it cannot be
 // written at all (a quote or a control character in it).
 std::string Token(const std::string& text);

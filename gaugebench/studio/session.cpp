@@ -40,13 +40,17 @@ Json PanelJson(const XmlPanel& panel, const ModuleConfig& config, const std::vec
             Json kinds = Json::array();
             for (const xmlgauge::ClickHandler& click : area.clicks)
                 for (const std::string& kind : click.kinds) kinds.push_back(kind);
-            areas.push_back({{"number", area.number}, {"tooltip", area.tooltip}, {"kinds", kinds}});
+            areas.push_back({{"number", area.number},
+                             {"tooltip", area.tooltip},
+                             {"does", ClickEffect(area)},
+                             {"kinds", kinds}});
         }
         gauges.push_back({{"index", g}, {"label", entry.label}, {"after", entry.afterModule}, {"areas", areas}});
     }
     Json variables = Json::array();
     for (const PanelVariable& v : PanelVariables(panel))
-        variables.push_back({{"name", v.name}, {"unit", v.unit}, {"low", v.low}, {"high", v.high}});
+        variables.push_back(
+            {{"name", v.name}, {"unit", v.unit}, {"low", v.low}, {"high", v.high}, {"gauges", v.gauges}});
     Json slots = Json::array();
     for (std::int32_t i = 0; i < config.SlotCount(); ++i)
         slots.push_back({{"index", i},
@@ -81,6 +85,11 @@ struct Live {
     std::vector<bool> audibleNow;
     std::size_t keysSent = 0;
     std::int64_t findingsSent = -1;
+    std::int32_t reached = 0;     // the last update run
+    std::size_t replayed = 0;     // the actions of the session before the edit already given again
+    std::int32_t replayUntil = 0; // until this update the session replays, unpaced and unseen
+
+    bool Replaying(std::int32_t update) const { return update < replayUntil; }
 
     void Send(std::string message) { SendToPages(server, std::move(message), false); }
 
@@ -113,6 +122,13 @@ struct Live {
         std::string error;
         const std::string line = CommandLine(command, *panel, error);
         if (line.empty()) return Send(ErrorMessage(error));
+        ActLine(line, update, events);
+    }
+
+    // An action's line as its event at this update, recorded; refused with the reason when the files
+    // cannot take it (an area the edit removed).
+    void ActLine(const std::string& line, std::int32_t update, std::vector<ScenarioEvent>& events) {
+        std::string error;
         const ParsedScenario parsed = ParseScenario(line + "\n", "studio");
         if (!parsed.errors.empty() || parsed.scenario.events.size() != 1)
             return Send(
@@ -130,11 +146,26 @@ struct Live {
         acted = true;
         lines.push_back({update, line});
         events.push_back(std::move(event));
-        Send(Json{{"type", "action"}, {"update", update}, {"line", line}}.dump());
+        // The page has the replayed actions in its log already.
+        if (!Replaying(update)) Send(Json{{"type", "action"}, {"update", update}, {"line", line}}.dump());
+    }
+
+    // The actions before the edit that fall at this update (or before it, for one the first updates
+    // could not take).
+    void Replay(std::int32_t update, std::vector<ScenarioEvent>& events) {
+        const std::vector<SessionLine>& actions = setup.soFar->actions;
+        for (; replayed < actions.size() && actions[replayed].update <= update; ++replayed)
+            ActLine(actions[replayed].command, update, events);
     }
 
     bool Before(std::int32_t update, std::vector<ScenarioEvent>& events) {
         if (setup.stop && setup.stop()) return false;
+        if (setup.soFar != nullptr && panel != nullptr) Replay(update, events);
+        if (Replaying(update)) return true; // the page's commands wait until the session is back
+        if (update == replayUntil && update > 0) {
+            anchor = Clock::now();
+            anchorUpdate = update;
+        }
         Pace(update);
         std::vector<PageCommand> commands;
         if (panel != nullptr) {
@@ -183,6 +214,7 @@ struct Live {
             panel = &view.panel;
             SendPanel(view.panel);
         }
+        reached = view.update;
         audibleNow.assign(view.slots.size(), false);
         for (std::size_t i = 0; i < view.slots.size(); ++i) audibleNow[i] = Audible(view.slots[i]);
         if (acted) {
@@ -194,6 +226,7 @@ struct Live {
             }
             acted = false;
         }
+        if (Replaying(view.update + 1)) return;
         SendTick(view);
         if (OpenPages(server) > 0 && view.frames != nullptr)
             SendToPages(server,
@@ -240,6 +273,7 @@ struct Live {
 bool RunStudioSession(const Scenario& scenario, RunOptions options, const SessionSetup& setup, StudioLink& link,
                       StudioServer& server, std::vector<std::string>& errors) {
     Live live(setup, link, server, options.config);
+    if (setup.soFar != nullptr) live.replayUntil = setup.soFar->update;
     if (live.config) {
         live.status = {"fsx_sound_status", "vle_window_status"};
         if (live.config->module.volumeVarName[0] != '\0') live.status.push_back(live.config->module.volumeVarName);
@@ -254,6 +288,19 @@ bool RunStudioSession(const Scenario& scenario, RunOptions options, const Sessio
     options.driver = &driver;
     RunRecord record;
     const bool ran = RunScenario(scenario, options, record, errors);
+    if (setup.soFar != nullptr && record.started) {
+        // Kept for the next edit: the actions the files took, those an edit during the replay left
+        // to come, and where the session got to.
+        std::vector<SessionLine> kept;
+        for (const SessionLine& line : live.lines)
+            if (line.command.rfind("expect ", 0) != 0) kept.push_back(line);
+        const std::vector<SessionLine>& before = setup.soFar->actions;
+        kept.insert(kept.end(),
+                    before.begin() + static_cast<std::ptrdiff_t>(std::min(live.replayed, before.size())),
+                    before.end());
+        setup.soFar->actions = std::move(kept);
+        setup.soFar->update = std::max(live.reached, live.replayUntil);
+    }
     return ran || record.started;
 }
 

@@ -1,7 +1,9 @@
 // The studio's live session: the bench's run in real time, driven by the page. The page's commands
 // become events of the run at the next update, each written as the scenario line that does the same;
 // every update's state (slots, status variables, key events, findings) and its mix go to the open
-// pages; "Save as scenario" writes the session's lines with the slot states seen after each.
+// pages; "Save as scenario" writes the session's lines with the slot states seen after each. After an
+// edit of its files the session's actions so far are replayed, so that the saved scenario holds the
+// whole session, its expectations as the edited files produce them.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +32,28 @@ std::string ErrorMessage(const std::string& text);
 // reply to that page).
 std::string TakePageMessage(StudioLink& link, const std::string& text);
 
+// A session's actions and what followed them, as scenario lines at their updates.
+struct SessionLine {
+    std::int32_t update = 0;
+    std::string command;
+};
+
+// What a session did, kept across an edit of its files: its actions (no expectations) at their updates
+// and the update it reached. The next session replays them against the edited files.
+struct SessionSoFar {
+    std::vector<SessionLine> actions;
+    std::int32_t update = 0;
+};
+
 struct SessionSetup {
     std::string header;         // the saved scenario's first lines: aircraft, panel, root, ini, gauges
     std::string outFolder;      // where "Save as scenario" writes (absolute)
     std::string notice;         // said on the page as the session starts ("reloaded: ...")
     std::function<bool()> stop; // asked at every update: true ends the session
-};
-
-// A session's actions and what followed them, as scenario lines at their updates.
-struct SessionLine {
-    std::int32_t update = 0;
-    std::string command;
+    // The actions of the session before an edit: replayed at their updates, as fast as the machine
+    // goes, before the page drives the session again from the update it had reached; then kept up to
+    // date for the next edit. None: a session of its own.
+    SessionSoFar* soFar = nullptr;
 };
 
 // The scenario of a session: the header, the actions with their expectations, and its end.

@@ -56,7 +56,7 @@ std::string SessionScenario(const std::string& header, const std::vector<Session
     ScenarioText text;
     text.Comment("A session of gaugebench studio: its actions, and after each the slots it started or stopped.");
     text.text += header;
-    text.text += "end u" + std::to_string(std::max(end, 1)) + "\n";
+    text.text += "end " + TimeText(std::max(end, 1)) + "\n";
     text.Blank();
     for (const SessionLine& line : lines) text.Line(line.update, line.command);
     return text.text;

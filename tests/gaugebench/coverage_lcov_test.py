@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """run --coverage as an author uses it with Debian's lcov: the XML demo's tracefile names the gauge
-file with its own lines and branches, genhtml renders it and the example aircraft's, and two runs of
-the same gauge merge with lcov -a into the sums of their counts.
+file with its own lines and branches, genhtml renders it and the example aircraft's, also with its
+gauges packed in a CAB file (with no option: each member's text is written beside the tracefile), and
+two runs of the same gauge merge with lcov -a into the sums of their counts.
 
 usage: coverage_lcov_test.py GAUGEBENCH EXAMPLES_FOLDER WORK_FOLDER
 """
+import json
 import os
 import shutil
 import subprocess
@@ -75,6 +77,60 @@ class CoverageLcov(unittest.TestCase):
             result = run("genhtml", *BRANCHES, "-o", html, info)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertTrue(os.path.isfile(os.path.join(html, "index.html")))
+
+    def test_plain_genhtml_renders_an_aircraft_whose_gauges_come_in_a_cab_file(self):
+        if shutil.which("gcab") is None:
+            raise RuntimeError("gcab is needed to pack the example aircraft's gauges")
+        copy = os.path.join(WORK, "cab")
+        shutil.copytree(EXAMPLES, copy)
+        panel = os.path.join(copy, "SimObjects", "Airplanes", "SoundDemo", "panel")
+        folder = os.path.join(panel, "SoundDemo")
+        members = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                members[name] = f.read()
+        # A name with a blank, as real panels' members have.
+        members["engine sounds.xml"] = members.pop("engine_sounds.xml")
+        os.rename(os.path.join(folder, "engine_sounds.xml"), os.path.join(folder, "engine sounds.xml"))
+        with open(os.path.join(panel, "panel.cfg")) as f:
+            cfg = f.read().replace("SoundDemo!engine_sounds", "SoundDemo!engine sounds")
+        with open(os.path.join(panel, "panel.cfg"), "w") as f:
+            f.write(cfg)
+        files = [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
+        packed = run("gcab", "-c", "-z", "-n", os.path.join(panel, "SoundDemo.CAB"), *files)
+        self.assertEqual(packed.returncode, 0, packed.stderr)
+        shutil.rmtree(folder)
+
+        info = os.path.join(WORK, "cab.info")
+        result = run(BENCH, "run", os.path.join(copy, "aircraft_demo.scn"), "--json", "--out",
+                     os.path.join(WORK, "cab-out"), "--coverage", info)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        html = os.path.join(WORK, "html-cab")
+        rendered = run("genhtml", "-o", html, info)
+        self.assertEqual(rendered.returncode, 0, rendered.stdout + rendered.stderr)
+        # Each SF: names a copy of its member's text beside the tracefile, whose lines the counts fit.
+        traced = records(info)
+        self.assertEqual(sorted(os.path.basename(p) for p in traced), sorted(members))
+        for path, counts in traced.items():
+            self.assertTrue(path.startswith(info + ".sources" + os.sep), path)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            self.assertEqual(text.splitlines(), members[os.path.basename(path)].splitlines(), path)
+            self.assertTrue(all(1 <= n <= len(text.splitlines()) for n in counts["DA"]), path)
+        # The report's coverage (as the JSON gives it) and genhtml's pages count the same lines hit.
+        summary = json.loads(result.stdout)
+        for gauge in summary["coverage"]["gauges"]:
+            member = gauge["file"].split(":", 1)[1]
+            path = next(p for p in traced if os.path.basename(p) == member)
+            hit = sorted(n for n, c in traced[path]["DA"].items() if c > 0)
+            self.assertEqual(hit, sorted(l["line"] for l in gauge["lines"] if l["hits"] > 0), member)
+            page = next((os.path.join(d, n) for d, _, ns in os.walk(html) for n in ns
+                         if n == os.path.basename(path) + ".gcov.html"), None)
+            self.assertIsNotNone(page, member)
+            with open(page, encoding="utf-8", errors="replace") as f:
+                shown = f.read()
+            for n in hit:
+                self.assertRegex(shown, r'<span class="lineNum">\s*%d\s*</span><span class="lineCov">' % n)
 
     def test_two_runs_merge_with_lcov_into_the_sums_of_their_counts(self):
         short = os.path.join(WORK, "short.scn")

@@ -178,7 +178,7 @@ TEST_F(CoverageRun, LcovTraceHasTheGaugeFilesOwnLines) {
 TEST_F(CoverageRun, ReportAndJsonCarryTheCoverage) {
     RunRecord record;
     RunBranches(record);
-    const std::string html = ReportHtml(record, "", "");
+    const std::string html = ReportHtml(record, "");
     const std::size_t section = html.find("<h2>Coverage</h2>");
     ASSERT_NE(section, std::string::npos);
     EXPECT_NE(html.find("<td>7 of 11 (64 %)</td>", section), std::string::npos);

@@ -1,6 +1,6 @@
 // The outputs of a run: the timeline is well-formed SVG with one lane per slot and the marks of the
-// run, whatever the names in the INI file hold; the report embeds the mix and says what kind of run it
-// was (as the JSON summary does); base64 and CSV quoting.
+// run, whatever the names in the INI file hold; the report links the mix, says what kind of run it
+// was (as the JSON summary does) and groups findings that say the same; CSV quoting.
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -46,21 +46,31 @@ TEST_F(BenchTest, TimelineIsSvgWithOneLanePerSlotAndTheRunsMarks) {
     EXPECT_TRUE(root.select_node("//g[@data-slot='1']/text[@class='name'][.='1 lo\"op']"));
 }
 
-TEST_F(BenchTest, ReportEmbedsTheMixAndListsEveryExpectation) {
+TEST_F(BenchTest, ReportLinksTheMixBesideItAndListsEveryExpectation) {
     Tone("a.wav", 0.2);
     Write("test.ini", "[Config]\nMaxSounds=1\n[Sounds]\nSound00=./a.wav\n");
     RunRecord record;
     std::vector<std::string> errors;
     ASSERT_TRUE(Run("at 0 set qov_xml_id_00 1\nat 0.1s expect slot 0 audible\nexpect qov_xml_id_00 == 5\n", record,
                     errors));
-    const std::string wav = Read(Path("mix.wav"));
-    const std::string html = ReportHtml(record, wav, "mix.wav");
-    EXPECT_NE(html.find("src=\"data:audio/wav;base64," + Base64(wav) + "\""), std::string::npos);
+    const std::string html = ReportHtml(record, "mix.wav");
     EXPECT_NE(html.find("1 of 2 passed"), std::string::npos);
     EXPECT_NE(html.find("<td>qov_xml_id_00 == 5</td><td>qov_xml_id_00 = 1</td><td>FAIL</td>"), std::string::npos);
     EXPECT_NE(html.find("<svg"), std::string::npos);
-    // Without the bytes (a mix too long to embed) the player links to the file.
-    EXPECT_NE(ReportHtml(record, "", "mix.wav").find("src=\"mix.wav\""), std::string::npos);
+    // The mix is linked by a relative URL, whatever its name holds, never embedded: the page stays
+    // small however long the run.
+    const std::pair<const char*, const char*> links[] = {
+        {"mix.wav", "src=\"mix.wav\""},
+        {"my run #2?.wav", "src=\"my%20run%20%232%3F.wav\""},
+        {"a&b\"<c>.wav", "src=\"a%26b%22%3Cc%3E.wav\""},
+        {"\xC3\xA9t\xC3\xA9 100%.wav", "src=\"%C3%A9t%C3%A9%20100%25.wav\""},
+        {"", "<p>No mix was written.</p>"},
+    };
+    for (const auto& [name, found] : links) {
+        const std::string page = ReportHtml(record, name);
+        EXPECT_NE(page.find(found), std::string::npos) << name;
+        EXPECT_EQ(page.find("data:audio"), std::string::npos) << name;
+    }
 }
 
 // The report's summary and the JSON's result for each kind of run, from records made by hand.
@@ -98,7 +108,7 @@ TEST(Outputs, EachKindOfRunSaysWhatHappenedInTheReportAndTheJson) {
             r.reached = *v != 'n';
             record.results.push_back(r);
         }
-        const std::string html = ReportHtml(record, "", "");
+        const std::string html = ReportHtml(record, "");
         EXPECT_NE(html.find("<dt>result</dt><dd class=\"" + std::string(c.summary)), std::string::npos) << c.name;
         const std::size_t table = html.find("<section class=\"failures\">");
         EXPECT_EQ(table != std::string::npos, c.failures != nullptr) << c.name;
@@ -158,18 +168,93 @@ TEST(Outputs, JsonSummaryOfAnyTextParses) {
     }
 }
 
-TEST(Outputs, Base64OfTheStandardVectors) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
+// A fault a panel repeats in many gauges is one row of the report, its places under it, while the JSON
+// keeps every place; a fault at one place keeps its own row.
+TEST(Outputs, FindingsThatSayTheSameAreOneRowWithTheirPlaces) {
+    RunRecord record;
+    record.findings = {
+        {"gauge-not-run", "a.xml:3:1", "<Failures> is not run by the bench", 0, 1, true},
+        {"gauge-divide", "b.xml:2:9", "division by zero", 40, 7, false},
+        {"gauge-not-run", "c.cab:d.xml:5:1", "<Failures> is not run by the bench", 0, 1, true},
+        {"gauge-divide", "e.xml:4:2", "division by zero", 18, 2, false},
+        {"gauge-divide", "f.xml:1:1", "division by zero <&>", 9, 1, false},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(Base64(in), out) << in;
-    EXPECT_EQ(Base64(std::string("\xff\x00\x80", 3)), "/wCA");
+    const std::vector<FindingGroup> groups = GroupFindings(record.findings);
+    // code, places, times while running, the update of the place that happened first (-1: none ran)
+    const std::tuple<const char*, std::vector<std::string>, std::int64_t, std::int32_t> expected[] = {
+        {"gauge-not-run", {"a.xml:3:1", "c.cab:d.xml:5:1"}, 0, -1},
+        {"gauge-divide", {"b.xml:2:9", "e.xml:4:2"}, 9, 18},
+        {"gauge-divide", {"f.xml:1:1"}, 1, 9},
+    };
+    ASSERT_EQ(groups.size(), std::size(expected));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto& [code, places, count, first] = expected[i];
+        std::vector<std::string> found;
+        for (const RunFinding* f : groups[i].places) found.push_back(f->place);
+        EXPECT_EQ(groups[i].Front().code, code) << i;
+        EXPECT_EQ(found, places) << i;
+        EXPECT_EQ(groups[i].count, count) << i;
+        EXPECT_EQ(groups[i].firstRun ? groups[i].firstRun->firstUpdate : -1, first) << i;
+    }
+
+    const std::string html = ReportHtml(record, "");
+    const auto rows = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = html.find(text); at != std::string::npos; at = html.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(rows("<tr class=\"finding"), 3u);
+    EXPECT_NE(
+        html.find("<summary>2 places</summary><div>a.xml:3:1</div><div>c.cab:d.xml:5:1</div></details></td>"
+                  "<td>gauge-not-run</td><td>&lt;Failures&gt; is not run by the bench</td><td>load</td><td>0</td>"
+                  "<td>(in the text)</td>"),
+        std::string::npos);
+    EXPECT_NE(html.find("<div>b.xml:2:9 (7)</div><div>e.xml:4:2 (2)</div></details></td><td>gauge-divide</td>"
+                        "<td>division by zero</td><td>1.000 s</td><td>18</td><td>9</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>f.xml:1:1</td><td>gauge-divide</td><td>division by zero &lt;&amp;&gt;</td>"),
+              std::string::npos);
+
+    const nlohmann::json json = nlohmann::json::parse(RunJson(record, {}));
+    ASSERT_EQ(json["findings"].size(), record.findings.size());
+    for (std::size_t i = 0; i < record.findings.size(); ++i)
+        EXPECT_EQ(json["findings"][i]["place"], record.findings[i].place) << i;
+}
+
+// Warnings that say the same after their places are one line with the places under it; a warning
+// without a place, or whose message no other shares, stays as it was.
+TEST(Outputs, WarningsThatSayTheSameAreOneLineWithTheirPlaces) {
+    RunRecord record;
+    record.warnings = {
+        "X.CAB:Clock.xml:40:5: <Failures> is not run by the bench (token 'Failures')",
+        "the INI file names no sound",
+        "C:\\panel\\fuel.xml:88:12: <Failures> is not run by the bench (token 'Failures')",
+        "X.CAB:Turn Coordinator3.xml:61:5: <Failures> is not run by the bench (token 'Failures')",
+        "g.xml:3:1: <Keys> is not run by the bench (token 'Keys')",
+        "a note: 1:2: looks like a place but is not one",
+    };
+    // message, places
+    const std::pair<std::string, std::vector<std::string>> expected[] = {
+        {"<Failures> is not run by the bench (token 'Failures')",
+         {"X.CAB:Clock.xml:40:5", "C:\\panel\\fuel.xml:88:12", "X.CAB:Turn Coordinator3.xml:61:5"}},
+        {"the INI file names no sound", {}},
+        {"<Keys> is not run by the bench (token 'Keys')", {"g.xml:3:1"}},
+        {"a note: 1:2: looks like a place but is not one", {}},
+    };
+    const std::vector<WarningGroup> groups = GroupWarnings(record.warnings);
+    ASSERT_EQ(groups.size(), std::size(expected));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].message, expected[i].first) << i;
+        EXPECT_EQ(groups[i].places, expected[i].second) << i;
+    }
+    const std::string html = ReportHtml(record, "");
+    EXPECT_NE(
+        html.find("<summary>warning: &lt;Failures&gt; is not run by the bench (token &#39;Failures&#39;) (at 3 "
+                  "places)</summary><div>X.CAB:Clock.xml:40:5</div>"),
+        std::string::npos);
+    EXPECT_NE(html.find("<p class=\"warn\">warning: g.xml:3:1: &lt;Keys&gt; is not run"), std::string::npos);
+    EXPECT_NE(html.find("<p class=\"warn\">warning: the INI file names no sound</p>"), std::string::npos);
+    EXPECT_EQ(html.find("warning: X.CAB:Clock.xml"), std::string::npos);
 }
 
 TEST(Outputs, TraceFieldsWithCommasOrQuotesAreQuoted) {

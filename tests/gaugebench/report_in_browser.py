@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The demo's report page opens in headless Chromium without any console message, and a screenshot
 of it is not blank (it shows the timeline and tables, not one colour) and has no red in its summary;
+its player links the mix beside it, which the browser loads without a message;
 the report of a run stopped by a script error (under --strict) shows the stop in red at the top.
 
 usage: report_in_browser.py GAUGEBENCH DEMO_SCENARIO WORK_FOLDER
@@ -100,6 +101,10 @@ def main():
     code, output = bench(DEMO, WORK)
     if code != 0:
         sys.exit("gaugebench failed:\n" + output)
+    with open(os.path.join(WORK, "demo.report.html"), encoding="utf-8") as f:
+        page = f.read()
+    if 'src="demo.wav"' not in page or "data:audio" in page or not os.path.isfile(os.path.join(WORK, "demo.wav")):
+        sys.exit("the report does not link the mix beside it")
     width, height, bpp, rows = screenshot(os.path.join(WORK, "demo.report.html"), os.path.join(WORK, "report.png"))
     counts = {}
     for row in rows:

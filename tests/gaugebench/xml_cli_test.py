@@ -72,6 +72,26 @@ class XmlCli(unittest.TestCase):
         self.assertEqual(result.returncode, 2, result.stderr)
         self.assertIn("STOPPED at 1.000 s (update 18)", result.stdout)
 
+    def test_a_construct_many_gauges_repeat_is_one_warning_with_its_places(self):
+        for name in ("fail_a.xml", "fail_b.xml"):
+            write(name, "<Gauge>\n<Failures><Fail>x</Fail></Failures>\n<Keys/>\n</Gauge>\n")
+        write("fail_c.xml", "<Gauge>\n  <Failures/>\n</Gauge>\n")
+        scenario = write("fails.scn", "ini ./qov_xml_sound.ini\nroot " + EXAMPLES + "\ngauge fail_a.xml\n"
+                         "gauge fail_b.xml\ngauge fail_c.xml\nend 1s\n")
+        result = run("run", scenario, "--out", os.path.join(WORK, "fails"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.splitlines()
+        head = "gaugebench: warning: <Failures> is not run by the bench (token 'Failures') (at 3 places)"
+        self.assertIn(head, lines)
+        at = lines.index(head)
+        self.assertEqual([line.strip() for line in lines[at + 1:at + 4]],
+                         ["fail_a.xml:2:2", "fail_b.xml:2:2", "fail_c.xml:2:4"])
+        self.assertIn("gaugebench: warning: <Keys> is not run by the bench (token 'Keys') (at 2 places)", lines)
+        self.assertEqual(sum("Failures" in line for line in lines), 1, result.stderr)
+        with open(os.path.join(WORK, "fails", "fails.report.html")) as f:
+            report = f.read()
+        self.assertIn("(at 3 places)</summary><div>fail_a.xml:2:2</div>", report)
+
     def test_a_late_script_error_stops_the_run_and_every_output_says_so(self):
         write("late.xml", "<Gauge><Update>\n  (E:ABSOLUTE TIME, seconds) 2 >= if{ 1 0 / (>L:boom) }\n"
                                   "</Update></Gauge>\n")

@@ -69,7 +69,7 @@ TEST_F(XmlGaugeBench, ExampleGaugeScenarioPassesAndShowsTheGaugeAsWriter) {
     const std::string svg = TimelineSvg(record);
     EXPECT_NE(svg.find("class=\"keyevent\""), std::string::npos);
     EXPECT_NE(svg.find("click 2 RightSingle"), std::string::npos);
-    const std::string html = ReportHtml(record, "", "");
+    const std::string html = ReportHtml(record, "");
     EXPECT_NE(html.find("<td>K:SOUND_TOGGLE</td><td>(key event)</td>"), std::string::npos);
 }
 
@@ -204,7 +204,7 @@ TEST_F(XmlGaugeBench, ARunThatStopsSaysSoAndLeavesLaterExpectationsNotReached) {
     EXPECT_EQ(FailedCount(record), 0u);
     EXPECT_EQ(NotReachedCount(record), 1u);
 
-    const std::string html = ReportHtml(record, "", "");
+    const std::string html = ReportHtml(record, "");
     EXPECT_NE(
         html.find("<dd class=\"fail stopped\">the run stopped at 1.000 s (update 18) of 2.000 s: g.xml:2:41: "
                   "division by zero"),

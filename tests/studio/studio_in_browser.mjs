@@ -1,5 +1,6 @@
-// The studio in Debian's headless Chromium, as an author uses it: open it on the example aircraft,
-// click the area that plays a sound, move a slider, see the slot's strip turn to playing and the mix
+// The studio in Debian's headless Chromium, as an author uses it: open it on the example aircraft
+// (its icon loads, its console stays clean), filter the variables, click the area that plays a sound,
+// move a slider, edit a gauge (the session is replayed against it) and click again, see the slot's strip turn to playing and the mix
 // reach the page's Web Audio graph, close the page (the bench goes on), save the session, end the
 // studio with Ctrl+C, and run the saved scenario with `gaugebench run` (it passes).
 // Usage: node studio_in_browser.mjs GAUGEBENCH EXAMPLES_DIR WORK_DIR [LAUNCHER]
@@ -21,8 +22,12 @@ function fail(message) {
   throw new Error(message);
 }
 
+// A copy of the examples, whose gauge the test edits in the middle of the session.
+const simulator = path.join(work, 'examples');
+fs.cpSync(examples, simulator, { recursive: true });
+const gaugeFile = path.join(simulator, 'SimObjects/Airplanes/SoundDemo/panel/SoundDemo/engine_sounds.xml');
 const studio = spawn(...bench(['studio', '--aircraft', 'SimObjects/Airplanes/SoundDemo', '--root', '.',
-  '--no-browser', '--out', work]), { cwd: examples, stdio: ['ignore', 'pipe', 'pipe'] });
+  '--no-browser', '--out', work]), { cwd: simulator, stdio: ['ignore', 'pipe', 'pipe'] });
 let output = '';
 studio.stdout.on('data', (d) => { output += d; });
 studio.stderr.on('data', (d) => { output += d; });
@@ -57,8 +62,28 @@ try {
   page = await browser.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') pageErrors.push(m.type() + ': ' + m.text()); });
+  page.on('response', (r) => { if (r.status() >= 400) pageErrors.push(r.status() + ' ' + r.url()); });
   await page.goto(url);
   await page.waitForSelector('#slots .slot', { timeout: 10000 });
+  const icon = await page.evaluate(async () => {
+    const answer = await fetch(document.querySelector('link[rel=icon]').href);
+    return answer.status + ' ' + answer.headers.get('content-type');
+  });
+  if (icon !== '200 image/svg+xml') fail('the page\'s icon: ' + icon);
+
+  // The variables under the gauge that reads them, their names whole; the filter keeps the matches.
+  const names = await page.locator('.variable-group .variable .name').evaluateAll((spans) =>
+    spans.map((s) => [s.textContent, s.scrollWidth <= s.clientWidth]));
+  if (!names.some(([n]) => n === 'A:GEAR TOTAL PCT EXTENDED (percent)') || names.some(([, whole]) => !whole))
+    fail('the variables\' names: ' + JSON.stringify(names));
+  const group = await page.locator('.variable-group', { has: page.locator('[data-variable="A:GEAR TOTAL PCT EXTENDED"]') })
+    .locator('summary').textContent();
+  if (group !== 'SoundDemo!engine_sounds') fail('the gear\'s variable is under ' + group);
+  await page.locator('#variable-filter').fill('combustion');
+  const shown = await page.locator('.variable:visible .name').allTextContents();
+  if (shown.length !== 1 || !shown[0].startsWith('A:GENERAL ENG COMBUSTION:1')) fail('filtered: ' + JSON.stringify(shown));
+  await page.locator('#variable-filter').fill('');
 
   const stripOf = (variable) => page.locator('.slot', { has: page.locator('.var', { hasText: new RegExp('^' + variable + '$') }) });
   // The starter button: its area's LeftSingle click plays the click sound once.
@@ -78,6 +103,17 @@ try {
   });
   await waitFor(async () => (await stripOf('demo_engine_sound').getAttribute('data-state')) === 'looping',
     'the engine sound\'s strip to loop');
+
+  // An edit of the gauge reloads it; the session's actions so far are replayed, and the page goes on.
+  fs.appendFileSync(gaugeFile, '<!-- edited -->\n');
+  await waitFor(async () => (await page.locator('#notice').textContent()).includes('2 actions replayed'),
+    'the reload with the session replayed', launcher ? 60000 : 15000);
+  await waitFor(async () => (await stripOf('demo_engine_sound').getAttribute('data-state')) === 'looping',
+    'the engine sound\'s strip to loop again after the edit');
+  const startsBefore = Number(await stripOf('demo_click_sound').getAttribute('data-starts'));
+  await starter.click();
+  await waitFor(async () => Number(await stripOf('demo_click_sound').getAttribute('data-starts')) > startsBefore,
+    'the click sound\'s strip to play after the edit');
 
   // The mix reaches the page's Web Audio graph.
   const audio = await waitFor(async () => {
@@ -115,6 +151,9 @@ const saved = path.join(work, 'browser_session.scn');
 const text = fs.readFileSync(saved, 'utf8');
 for (const needed of ['click 1 LeftSingle', 'set A:GENERAL ENG COMBUSTION:1 1', 'expect slot'])
   if (!text.includes(needed)) fail('the saved scenario has no "' + needed + '":\n' + text);
+// The whole session, before and after the edit, its times readable.
+if ((text.match(/click 1 LeftSingle/g) || []).length !== 2) fail('the saved scenario lacks a click of the session:\n' + text);
+if (!/^at \d+(\.\d{1,3})?s /m.test(text) || /\.\d{4,}s/.test(text)) fail('the saved times are not to the millisecond:\n' + text);
 const run = spawnSync(...bench(['run', saved, '--out', path.join(work, 'run')]), { encoding: 'utf8' });
 if (run.status !== 0) fail('gaugebench run of the saved scenario: status ' + run.status + '\n' + run.stdout + run.stderr + '\n' + text);
 console.log(run.stdout.trim());

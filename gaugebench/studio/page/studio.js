@@ -119,6 +119,63 @@ function probeAudio() {
   studioAudio.analyserPeak = Math.max(studioAudio.analyserPeak, peak);
 }
 
+// The variables under the first gauge that reads them, their full names shown, with a filter over
+// names and gauges.
+function drawVariables(message) {
+  const variables = $('variables');
+  variables.replaceChildren();
+  if (message.variables.length === 0) {
+    variables.append(make('p', { textContent: 'the scripts read no A:, C: or E: variable, nor an L: variable that no gauge writes' }));
+    return;
+  }
+  const filter = make('input', { type: 'search', id: 'variable-filter', placeholder: 'filter by name or gauge' });
+  filter.setAttribute('aria-label', 'filter the variables');
+  variables.append(filter);
+  const groups = new Map();
+  for (const v of message.variables) {
+    const first = v.gauges.length ? v.gauges[0] : -1;
+    if (!groups.has(first)) {
+      const label = first >= 0 ? message.gauges[first].label : 'the panel';
+      const group = make('details', { className: 'variable-group', open: true }, make('summary', { textContent: label }));
+      group.dataset.gauge = label.toLowerCase();
+      groups.set(first, group);
+    }
+    // A round step: a hundredth of the range, to the power of ten below.
+    const step = Math.pow(10, Math.floor(Math.log10((v.high - v.low) / 100 || 0.01)));
+    const slider = make('input', { type: 'range', min: v.low, max: v.high, step, value: Math.max(v.low, Math.min(0, v.high)) });
+    const number = make('input', { type: 'number', step: 'any', value: slider.value });
+    slider.dataset.variable = v.name;
+    number.dataset.variable = v.name;
+    slider.setAttribute('aria-label', v.name);
+    number.setAttribute('aria-label', v.name);
+    const set = (value) => send({ type: 'set', variable: v.name, unit: v.unit, value: Number(value) });
+    slider.addEventListener('input', () => { number.value = slider.value; });
+    slider.addEventListener('change', () => { startAudio(); set(slider.value); });
+    number.addEventListener('change', () => { slider.value = number.value; startAudio(); set(number.value); });
+    const readers = v.gauges.map((g) => message.gauges[g].label);
+    const row = make('div', { className: 'variable' },
+      make('span', { className: 'name', title: 'read by ' + (readers.join(', ') || 'no gauge'),
+                     textContent: v.name + (v.unit ? ' (' + v.unit + ')' : '') }),
+      slider, number);
+    row.dataset.name = v.name.toLowerCase();
+    row.dataset.gauges = readers.join('\n').toLowerCase();
+    groups.get(first).append(row);
+  }
+  for (const group of groups.values()) variables.append(group);
+  filter.addEventListener('input', () => {
+    const text = filter.value.trim().toLowerCase();
+    for (const group of groups.values()) {
+      let shown = 0;
+      for (const row of group.querySelectorAll('.variable')) {
+        const match = !text || row.dataset.name.includes(text) || row.dataset.gauges.includes(text);
+        row.hidden = !match;
+        shown += match;
+      }
+      group.hidden = shown === 0;
+    }
+  });
+}
+
 function drawPanel(message) {
   panel = message;
   const areas = $('areas');
@@ -128,7 +185,8 @@ function drawPanel(message) {
     if (gauge.areas.length === 0) areas.append(make('p', { textContent: 'no mouse areas' }));
     for (const area of gauge.areas) {
       const row = make('div', { className: 'area' },
-        make('span', { className: 'tip', textContent: area.number + '. ' + (area.tooltip || '(no tooltip)') }));
+        make('span', { className: 'tip', textContent: area.number + '. ' + (area.tooltip || area.does || '(no tooltip)') }));
+      if (!area.tooltip && area.does) row.firstChild.classList.add('does');
       for (const kind of area.kinds) {
         const button = make('button', { textContent: kind });
         button.dataset.gauge = gauge.index;
@@ -143,23 +201,7 @@ function drawPanel(message) {
       areas.append(row);
     }
   }
-  const variables = $('variables');
-  variables.replaceChildren();
-  for (const v of message.variables) {
-    // A round step: a hundredth of the range, to the power of ten below.
-    const step = Math.pow(10, Math.floor(Math.log10((v.high - v.low) / 100 || 0.01)));
-    const slider = make('input', { type: 'range', min: v.low, max: v.high, step, value: Math.max(v.low, Math.min(0, v.high)) });
-    const number = make('input', { type: 'number', step: 'any', value: slider.value });
-    slider.dataset.variable = v.name;
-    const set = (value) => send({ type: 'set', variable: v.name, unit: v.unit, value: Number(value) });
-    slider.addEventListener('input', () => { number.value = slider.value; });
-    slider.addEventListener('change', () => { startAudio(); set(slider.value); });
-    number.addEventListener('change', () => { slider.value = number.value; startAudio(); set(number.value); });
-    variables.append(make('div', { className: 'variable' },
-      make('span', { className: 'name', title: v.name, textContent: v.name + (v.unit ? ' (' + v.unit + ')' : '') }),
-      slider, number));
-  }
-  if (message.variables.length === 0) variables.append(make('p', { textContent: 'the scripts read no A:, C: or E: variable' }));
+  drawVariables(message);
   const slots = $('slots');
   slots.replaceChildren();
   for (const s of message.slots) {

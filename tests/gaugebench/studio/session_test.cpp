@@ -2,6 +2,7 @@
 // text read back by the scenario parser as those events at their updates.
 #include <gtest/gtest.h>
 
+#include "gaugebench/scenario/scenario_writer.h"
 #include "gaugebench/studio/session.h"
 
 namespace gaugebench {
@@ -66,6 +67,33 @@ TEST(StudioSession, SavedScenarioReadsBackAsTheSession) {
     EXPECT_EQ(s.expectations[0].kind, ExpectKind::SlotAudible);
     EXPECT_EQ(s.expectations[1].update, 95);
     EXPECT_EQ(s.expectations[1].slot, "1");
+    // Times to the millisecond, readable.
+    EXPECT_NE(text.find("\nat 1s "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nat 5.277s "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nat 11.111s "), std::string::npos) << text;
+}
+
+// A saved time reads back as its own update, for every update a scenario can hold, in seconds and in
+// the milliseconds it shows.
+TEST(StudioSession, SavedTimesReadBackAsTheirUpdates) {
+    const std::pair<std::int32_t, const char*> shown[] = {
+        {0, "0s"}, {1, "0.055s"}, {9, "0.5s"}, {18, "1s"}, {105, "5.833s"}, {MAX_UPDATES, "21600s"},
+    };
+    for (const auto& [update, text] : shown) EXPECT_EQ(TimeText(update), text) << update;
+    for (std::int32_t update = 0; update <= MAX_UPDATES; ++update) {
+        const std::string seconds = TimeText(update);
+        const std::string ms = seconds.substr(0, seconds.size() - 1);
+        std::int32_t back = -1;
+        std::string problem;
+        ASSERT_TRUE(ParseTime(seconds, back, problem)) << seconds << ": " << problem;
+        ASSERT_EQ(back, update) << seconds;
+        const std::size_t dot = ms.find('.');
+        const std::string millis = dot == std::string::npos
+                                       ? ms + "000ms"
+                                       : ms.substr(0, dot) + (ms.substr(dot + 1) + "00").substr(0, 3) + "ms";
+        ASSERT_TRUE(ParseTime(millis, back, problem)) << millis << ": " << problem;
+        ASSERT_EQ(back, update) << millis;
+    }
 }
 
 TEST(StudioSession, QueuesGoodMessagesAndRefusesBadOnesWithTheReason) {
