@@ -246,8 +246,8 @@ TEST(ScenarioParser, ErrorsNameFileLineAndColumn) {
     const ParsedScenario parsed = ParseScenario("set v 1\n  at 1s fly\n", "flight.scn");
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(FormatScenarioError("flight.scn", parsed.errors[0]),
-              "flight.scn:2:9: unknown command 'fly' (set, key, click, pause, resume, window, expect, wait, at, "
-              "ini, root, end, gauge, aircraft, panel)");
+              "flight.scn:2:9: unknown command 'fly' (set, key, ramp, hold, release, click, pause, resume, window, "
+              "expect, wait, at, include, ini, root, end, gauge, aircraft, panel, model)");
 }
 
 TEST(ScenarioParser, EveryProblemIsReportedUpToALimit) {
