@@ -171,7 +171,7 @@ struct Directive {
 class ScenarioParser {
 public:
     ScenarioParser(ParsedScenario& out, IncludeReader reader, std::int32_t start = 0, std::int32_t depth = 0)
-        : out(out), cursor(start), reader(reader), depth(depth) {}
+        : out(out), origin(start), cursor(start), reader(reader), depth(depth) {}
 
     void Line(std::string_view text, std::int32_t line) {
         LineParser p(out, line);
@@ -181,6 +181,12 @@ public:
         if (p.tokens[0].text == "at" && !p.tokens[0].quoted) {
             const Token* time = p.Need(1, "time after 'at' (e.g. 2.5s or u45)");
             if (time == nullptr || !p.Time(*time, update)) return;
+            // An included file's times count from its include's.
+            if (origin + static_cast<std::int64_t>(update) > MAX_UPDATES) {
+                p.Fail(time->column, "the included time goes beyond the longest run (6 hours)");
+                return;
+            }
+            update += origin;
             cursor = update;
             at = 2;
             if (at == p.tokens.size()) return; // "at 3s" alone moves the cursor
@@ -663,6 +669,7 @@ private:
     }
 
     ParsedScenario& out;
+    std::int32_t origin = 0; // the time of the include that reads this file; 0 for the scenario's own
     std::int32_t cursor = 0;
     std::int32_t lastUpdate = 0; // the latest time a line or an included file reached
     IncludeReader reader;
