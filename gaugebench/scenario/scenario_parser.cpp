@@ -491,7 +491,15 @@ private:
         if (!named && !key->quoted && xmlgauge::IsModelledKeyEvent(name)) {
             // An event of the aircraft, as a gauge sends it: its argument is any number.
             event.variable = name;
-            if (at + 1 < p.tokens.size() && !p.Number(p.tokens[at + 1], event.value)) return false;
+            if (at + 1 < p.tokens.size()) {
+                // Packed arguments (frequencies, codes) read best in hexadecimal: 0x2290.
+                const Token& argument = p.tokens[at + 1];
+                const bool hex = argument.text.size() > 2 && argument.text[0] == '0' &&
+                                 (argument.text[1] == 'x' || argument.text[1] == 'X');
+                std::uint32_t packed = 0;
+                if (hex ? !p.Unsigned(argument, packed) : !p.Number(argument, event.value)) return false;
+                if (hex) event.value = packed;
+            }
             return p.NoMore(at + 2);
         }
         if (!named) {

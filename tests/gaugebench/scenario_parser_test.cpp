@@ -51,6 +51,7 @@ const GoodEvent GOOD_EVENTS[] = {
     {"at 1s key TOGGLE_MASTER_BATTERY", 18, EventKind::KeyEvent, "TOGGLE_MASTER_BATTERY", 0, 0, 0},
     {"key throttle_set 16383", 0, EventKind::KeyEvent, "THROTTLE_SET", 16383, 0, 0},
     {"key KEY_ELEVATOR_TRIM_SET -90.5", 0, EventKind::KeyEvent, "ELEVATOR_TRIM_SET", -90.5, 0, 0},
+    {"key COM_RADIO_SET 0x2290", 0, EventKind::KeyEvent, "COM_RADIO_SET", 0x2290, 0, 0},
     {"key SOUND_OFF", 0, EventKind::KeyEvent, "", 0, 0x1020F, 0},
     // Ramps, holds and releases of simulation variables.
     {"at 2s ramp A:PROP RPM:1 2400 rpm over 10s", 36, EventKind::Ramp, "PROP RPM:1", 2400, 0, 0},
