@@ -403,7 +403,11 @@ bool RunUpdate(Run& run, std::int32_t update, std::string& error) {
     }
     for (const ScenarioEvent& event : run.driven) ApplyDrivenEvent(run, event);
     // The aircraft moves on from what the scenario gave it, before the gauges read it.
-    StepAircraft(run.panel, run.paused);
+    if (run.options.model) {
+        const auto start = std::chrono::steady_clock::now();
+        StepAircraft(run.panel, run.paused);
+        record.modelSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     // The panel's XML gauges listed before the sound gauge run before the module; their faults are
     // findings, which end the run only under --strict.
     if (StrictStop(run, error)) return false;
