@@ -25,6 +25,9 @@ echo
 # The example aircraft: the bench reads its panel.cfg and runs its gauges around the sound gauge.
 build/linux/gaugebench/app/gaugebench run examples/aircraft_demo.scn --out build/demo
 echo
+# The example aircraft through the shipped whole flight, moved by key events alone.
+build/linux/gaugebench/app/gaugebench run examples/aircraft_flight.scn --out build/demo
+echo
 archives=$(scripts/package.sh dist)
 echo
 echo "Gauge DLL, 32-bit (FSX, Prepar3D v1-v3): $dll32"

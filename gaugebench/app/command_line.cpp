@@ -105,7 +105,7 @@ bool ReadScenario(const std::string& path, Scenario& scenario) {
         std::fprintf(stderr, "gaugebench: cannot read %s\n", path.c_str());
         return false;
     }
-    ParsedScenario parsed = ParseScenario(text, path);
+    ParsedScenario parsed = ParseScenario(text, path, ReadIncludedScenario);
     for (const ScenarioError& e : parsed.errors)
         std::fprintf(stderr, "%s\n", FormatScenarioError(path, e).c_str());
     if (!parsed.errors.empty()) {

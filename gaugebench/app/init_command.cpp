@@ -23,10 +23,15 @@
 #include "gaugebench/scenario/threshold_sweep.h"
 #include "gaugebench/text/chars.h"
 
+// The shipped flight's text (examples/flight.scn), built into the program.
+extern const char* const SG_FLIGHT_TEXT;
+
 namespace gaugebench {
 namespace {
 
 constexpr std::int32_t HALF_SECOND = UPDATES_PER_SECOND / 2;
+// The shipped flight's length in seconds.
+constexpr std::int32_t FLIGHT_SECONDS = 405;
 // A one-shot longer than this is stopped after a second rather than waited for.
 constexpr double LONGEST_WAIT_SECONDS = 8.0;
 
@@ -228,6 +233,7 @@ struct InitOptions {
     std::vector<std::string> gauges, gaugesAfter;
     std::string out;
     bool force = false;
+    bool flight = false;
 };
 
 // A path as the scenario names it: relative to the scenario's own folder.
@@ -410,8 +416,34 @@ bool ResolveInit(InitOptions& o, Inputs& inputs) {
     return false;
 }
 
+// `--flight`: the shipped flight beside the starter (flight.scn, kept when it is there unless --force),
+// and a starter that includes it, with the times of its phases for the author's expectations.
+bool WriteFlight(const InitOptions& o, ScenarioText& s, std::int32_t& end) {
+    const std::filesystem::path flight = std::filesystem::path(o.out).parent_path() / "flight.scn";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::absolute(flight, ec).parent_path(), ec);
+    if ((o.force || !std::filesystem::exists(flight, ec)) && !WriteFile(flight.string(), SG_FLIGHT_TEXT)) {
+        std::fprintf(stderr, "gaugebench: cannot write %s\n", flight.string().c_str());
+        return false;
+    }
+    s.Comment("The whole flight of a light piston single (flight.scn, beside this file), by key events and");
+    s.Comment("ramps of standard variables. Its phases, in seconds from the include:");
+    s.Comment("    0 cold and dark, 10 battery, 20 avionics, 30 start, 45 taxi, 95 run-up, 120 takeoff,");
+    s.Comment("  140 climb, 200 cruise, 260 descent, 300 approach (flaps 305-325, gear down 310),");
+    s.Comment("  340 touchdown, 355 taxi, 390 shutdown. Add what you expect of each sound in its phase:");
+    s.Comment("    at 34s expect slot 0 audible");
+    s.text += "at 0s include flight.scn\n";
+    end = FLIGHT_SECONDS * UPDATES_PER_SECOND;
+    return true;
+}
+
 int InitNow(InitOptions& o) {
     std::error_code ec;
+    if (o.flight && o.out.empty()) {
+        std::fprintf(stderr, "gaugebench: --flight writes two files, the starter and flight.scn beside it: "
+                             "give the starter's path with -o FILE\n");
+        return EXIT_ERROR;
+    }
     if (!o.out.empty() && !o.force && std::filesystem::exists(o.out, ec)) {
         std::fprintf(stderr, "gaugebench: %s exists; nothing written (--force replaces it)\n", o.out.c_str());
         return EXIT_ERROR;
@@ -438,11 +470,24 @@ int InitNow(InitOptions& o) {
         return EXIT_ERROR;
     }
     ScenarioText s;
-    s.Comment("A starter scenario for " + report.iniPath + ", written by gaugebench init: every slot played");
-    s.Comment("once, looped and stopped, with what the module does. Run it with: gaugebench run FILE");
+    if (o.flight) {
+        s.Comment("A starter scenario for " + report.iniPath + ", written by gaugebench init --flight: the");
+        s.Comment("shipped whole flight on this aircraft. Run it with: gaugebench run FILE");
+    } else {
+        s.Comment("A starter scenario for " + report.iniPath + ", written by gaugebench init: every slot played");
+        s.Comment("once, looped and stopped, with what the module does. Run it with: gaugebench run FILE");
+    }
     s.Blank();
     if (!WriteHead(s, o.inputs, inputs, path)) return EXIT_ERROR;
     s.Blank();
+    if (o.flight) {
+        std::int32_t end = 0;
+        folder.Leave();
+        if (!WriteFlight(o, s, end)) return EXIT_ERROR;
+        s.text += "end " + NumberText(UpdateSeconds(end)) + "s\n";
+        return Deliver(s, o.out,
+                       "the starter of the whole flight (" + Seconds(end) + " s), and flight.scn beside it");
+    }
     WriteReads(s, panelVariables);
     std::int32_t end = WriteSlots(s, report, panelVariables);
     const SweepPlan sweeps = PlanPanelSweeps(panelVariables, report);
@@ -491,6 +536,9 @@ void AddInitCommand(CLI::App& program, int& status) {
         ->type_name("NAME");
     command->add_option("-o,--output", o->out, "the scenario file to write (default: standard output)");
     command->add_flag("--force", o->force, "replace the output file if it exists");
+    command->add_flag("--flight", o->flight,
+                      "write a starter that plays the shipped whole flight (flight.scn, written beside it) on the "
+                      "aircraft, for expectations of each sound in its phase");
     command->final_callback([o, &status] { status = InitNow(*o); });
 }
 

@@ -24,10 +24,9 @@ public:
         r.CollectMacros(root);
         for (const XmlElement& child : root.children)
             if (Named(child, "Update")) {
-                if (child.Attribute("Frequency") != nullptr)
-                    r.NotRun(child.offset, "Frequency",
-                             "the Frequency of <Update> is not followed: the bench runs it at every update");
-                r.AddScript(child, "Update", r.gauge.everyUpdate);
+                const std::string* frequency = child.Attribute("Frequency");
+                if (r.AddScript(child, "Update", r.gauge.everyUpdate) && frequency != nullptr)
+                    r.UpdateFrequency(*frequency, child.offset);
             }
         this->root = &root;
         WalkElements(root, false);

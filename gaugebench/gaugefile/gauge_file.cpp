@@ -154,9 +154,17 @@ bool RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, ScriptError& error) {
     return ok;
 }
 
-void RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, std::vector<ScriptError>& faults) {
+bool RunsAtUpdate(double frequency, std::int32_t update) {
+    if (!(frequency > 0) || frequency >= GAUGE_UPDATES_PER_SECOND || update <= 0) return true;
+    const double share = frequency / GAUGE_UPDATES_PER_SECOND;
+    return std::floor(update * share) > std::floor((update - 1) * share);
+}
+
+void RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, std::vector<ScriptError>& faults, std::int32_t update) {
     const bool counting = gauge.counts.everyUpdate.size() == gauge.everyUpdate.size();
     RunGuarded(gauge, [&](std::size_t i, std::vector<Value>& stack) {
+        if (update >= 0 && i < gauge.frequencies.size() && !RunsAtUpdate(gauge.frequencies[i], update))
+            return true;
         RunScript(gauge.everyUpdate[i], env, gauge.locals, stack, faults,
                   counting ? &gauge.counts.everyUpdate[i] : nullptr);
         return true;

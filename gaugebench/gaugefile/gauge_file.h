@@ -60,6 +60,9 @@ struct Gauge {
     // first; all must hold for it to run. The simulator does not evaluate an invisible element's
     // scripts and children, nor the cases of a <Select> it did not choose. Missing: none.
     std::vector<std::vector<UpdateGuard>> updateGuards;
+    // For each every-update script (by index), how many times a second it runs: its <Update
+    // Frequency>; 0 or missing: at every update.
+    std::vector<double> frequencies;
     std::vector<MouseArea> areas;
     // Scripts in tooltips: compiled (so that their faults are found) but not run, as the simulator
     // runs them only while the mouse is over the area.
@@ -95,9 +98,16 @@ void AddCounts(GaugeCounts& into, const GaugeCounts& from);
 
 // Runs the gauge's every-update scripts in order, each whose guards hold; stops at the first error.
 bool RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, ScriptError& error);
-// The same as the simulator runs them: every script runs whatever is wrong; faults are added to
-// `faults`.
-void RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, std::vector<ScriptError>& faults);
+// The same as the simulator runs them at the run's update `update` (18 a second): every script runs
+// whatever is wrong, one with a Frequency only at its share of the updates; faults are added to
+// `faults`. An update of -1 runs every script.
+void RunGaugeUpdate(Gauge& gauge, const ScriptEnv& env, std::vector<ScriptError>& faults,
+                    std::int32_t update = -1);
+// Whether a script run `frequency` times a second runs at update `update`: its runs spread evenly
+// over the 18 updates of each second, the first at update 0; at every update from 18 a second up.
+bool RunsAtUpdate(double frequency, std::int32_t update);
+// The updates per second of the simulator's gauge cycle.
+constexpr double GAUGE_UPDATES_PER_SECOND = 18;
 
 // Whether a scenario names an area by its number ("2") rather than by its tooltip.
 bool IsAreaNumber(const std::string& selector);

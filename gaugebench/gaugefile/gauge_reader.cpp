@@ -85,6 +85,20 @@ void GaugeReader::NotRunUpdate(const XmlElement& update) {
                "> inside an element is not run: only the gauge's own <Update> runs at every update");
 }
 
+void GaugeReader::UpdateFrequency(const std::string& text, std::size_t offset) {
+    char* end = nullptr;
+    const double frequency = std::strtod(text.c_str(), &end);
+    while (end != nullptr && text::IsLineBlank(*end)) ++end;
+    if (text.empty() || end == text.c_str() || *end != '\0' || !(frequency > 0) || !std::isfinite(frequency)) {
+        NotRun(offset, "Frequency",
+               "the Frequency of <Update> is '" + text + "', no number of runs a second: it runs at every update");
+        return;
+    }
+    if (gauge.everyUpdate.empty()) return;
+    gauge.frequencies.resize(gauge.everyUpdate.size(), 0.0);
+    gauge.frequencies.back() = frequency;
+}
+
 void GaugeReader::AddFaults(const std::vector<ScriptError>& faults) {
     for (const ScriptError& fault : faults) {
         // An unknown macro is found by the expansion and again by the compiler: one fault.

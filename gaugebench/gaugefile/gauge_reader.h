@@ -50,6 +50,9 @@ public:
     // An <Update> inside an element: the simulator runs only the gauge's own <Update>, and so does
     // the bench, which says so (with its Frequency, when it has one).
     void NotRunUpdate(const XmlElement& update);
+    // The Frequency of the gauge's <Update> (`text`, at `offset`) for the script just added: runs a
+    // second; one that is no positive number is said and the script runs at every update.
+    void UpdateFrequency(const std::string& text, std::size_t offset);
 
     // <Macro Name="X">body</Macro>, and the SDK's <Macro id="X"><MacroValue>body</MacroValue>.
     void CollectMacros(const XmlElement& element);

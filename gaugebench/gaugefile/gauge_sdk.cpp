@@ -24,21 +24,25 @@ public:
 
 private:
     void ReadUpdate(const XmlElement& update) {
-        if (update.Attribute("Frequency") != nullptr)
-            r.NotRun(update.offset, "Frequency",
-                     "the Frequency of <Update> is not followed: the bench runs it at every update");
+        // The frequency as an attribute, or as an element as the SDK's own samples write it.
+        const std::string* frequency = update.Attribute("Frequency");
+        std::size_t frequencyAt = update.offset;
+        std::string element;
+        for (const XmlElement& child : update.children)
+            if (Named(child, "Frequency")) {
+                element = child.Text().text;
+                frequency = &element;
+                frequencyAt = child.offset;
+            }
         bool hasScript = false;
         for (const XmlElement& child : update.children)
-            // The SDK's own samples write the frequency as an element: not followed either.
-            if (Named(child, "Frequency"))
-                r.NotRun(child.offset, "Frequency",
-                         "the Frequency of <Update> is not followed: the bench runs it at every update");
-        for (const XmlElement& child : update.children)
             if (Named(child, "Script")) {
-                hasScript = true;
-                r.AddScript(child, "Update", r.gauge.everyUpdate);
+                const bool added = r.AddScript(child, "Update", r.gauge.everyUpdate);
+                hasScript = hasScript || added;
+                if (added && frequency != nullptr) r.UpdateFrequency(*frequency, frequencyAt);
             }
-        if (!hasScript) r.AddScript(update, "Update", r.gauge.everyUpdate);
+        if (!hasScript && r.AddScript(update, "Update", r.gauge.everyUpdate) && frequency != nullptr)
+            r.UpdateFrequency(*frequency, frequencyAt);
     }
 
     // The scripts of the elements, in the order of the file, and the mouse areas; an element's

@@ -106,7 +106,10 @@ void ApplyEvent(const ScenarioEvent& event, simhost::SimHost& host, bool& paused
         break;
     case EventKind::SetSimVariable:
     case EventKind::Click:
-        break; // the panel's XML gauges take these
+    case EventKind::Ramp:
+    case EventKind::Hold:
+    case EventKind::Release:
+        break; // the panel's XML gauges and the aircraft take these
     }
 }
 
@@ -239,6 +242,9 @@ bool PrepareRun(Run& run, std::vector<std::string>& errors) {
     // anything runs.
     run.panel.host = &host;
     run.panel.keyEvents = &record.keyEvents;
+    for (const auto& [name, value] : scenario.modelSettings)
+        if (const xmlgauge::ModelSetting* setting = xmlgauge::FindModelSetting(name))
+            run.panel.model.settings.*setting->field = value;
     if (!LoadXmlPanel(run.options.gauges, run.panel, errors)) return false;
     for (XmlPanel::Entry& entry : run.panel.gauges) {
         entry.writer = simhost::AddWriter(host.variables, entry.label);
@@ -331,12 +337,20 @@ bool StrictStop(const Run& run, std::string& error) {
     return true;
 }
 
+// Whether the aircraft takes the event: a ramp, hold or release, or a key event of the aircraft.
+bool DrivesAircraft(const ScenarioEvent& event) {
+    return event.kind == EventKind::Ramp || event.kind == EventKind::Hold || event.kind == EventKind::Release ||
+           (event.kind == EventKind::KeyEvent && event.keyId == 0 && !event.variable.empty());
+}
+
 // An event of the live driver: clicks resolved as they come; what cannot be applied is told to the
 // driver and the run goes on.
 void ApplyDrivenEvent(Run& run, const ScenarioEvent& event) {
     std::string error;
     if (event.kind == EventKind::SetSimVariable) {
         if (!SetSimVariable(run.panel, event, error)) run.options.driver->refused(event, error);
+    } else if (DrivesAircraft(event)) {
+        if (!DriveSimVariable(run.panel, event, error)) run.options.driver->refused(event, error);
     } else if (event.kind == EventKind::Click) {
         std::size_t gauge = 0;
         const xmlgauge::MouseArea* area = nullptr;
@@ -363,8 +377,10 @@ bool RunUpdate(Run& run, std::int32_t update, std::string& error) {
     for (; run.nextEvent < scenario.events.size() && scenario.events[run.nextEvent].update == update;
          ++run.nextEvent) {
         const ScenarioEvent& event = scenario.events[run.nextEvent];
-        if (event.kind == EventKind::SetSimVariable) {
-            if (!SetSimVariable(run.panel, event, error)) {
+        if (event.kind == EventKind::SetSimVariable || DrivesAircraft(event)) {
+            const bool set = event.kind == EventKind::SetSimVariable ? SetSimVariable(run.panel, event, error)
+                                                                     : DriveSimVariable(run.panel, event, error);
+            if (!set) {
                 error = FormatScenarioError(scenario.fileName, {event.place, event.text + ": " + error});
                 return false;
             }
@@ -389,6 +405,12 @@ bool RunUpdate(Run& run, std::int32_t update, std::string& error) {
         }
     }
     for (const ScenarioEvent& event : run.driven) ApplyDrivenEvent(run, event);
+    // The aircraft moves on from what the scenario gave it, before the gauges read it.
+    if (run.options.model) {
+        const auto start = std::chrono::steady_clock::now();
+        StepAircraft(run.panel, run.paused);
+        record.modelSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     // The panel's XML gauges listed before the sound gauge run before the module; their faults are
     // findings, which end the run only under --strict.
     if (StrictStop(run, error)) return false;

@@ -57,6 +57,9 @@ struct RunOptions {
     // Count what the gauges' scripts and the slots did, for the run's coverage (off only to measure
     // what counting costs).
     bool coverage = true;
+    // Step the aircraft's model at every update (off only to measure what the model costs: key events
+    // still move their variables, nothing follows them).
+    bool model = true;
     // A live driver of the run; null: the scenario alone drives it.
     RunDriver* driver = nullptr;
 };

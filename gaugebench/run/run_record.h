@@ -108,8 +108,9 @@ struct RunRecord {
     std::vector<std::string> panel;   // an aircraft's panel: its gauge lines, what ran and what not, and why
     bool started = false;             // the module was brought up: the run was not refused
     RunStop stop;
-    RunCoverage coverage;   // what the run exercised of its gauges and slots
-    double loopSeconds = 0; // wall time of the updates from the first to the last, for benchmarks only
+    RunCoverage coverage;    // what the run exercised of its gauges and slots
+    double loopSeconds = 0;  // wall time of the updates from the first to the last, for benchmarks only
+    double modelSeconds = 0; // of it, the aircraft model's steps, for benchmarks only
 };
 
 // True when the run reached its end and every expectation passed.

@@ -75,7 +75,7 @@ bool Key(void* user, const std::string& event, double argument, std::string&) {
     if (panel.keyEvents != nullptr)
         panel.keyEvents->push_back(
             {panel.update, panel.host->variables.trace.size(), Upper(event), argument, panel.writer, id != 0});
-    if (id != 0) simhost::FireKeyEvent(id, EventArgument(argument));
+    SendKeyEvent(panel, event, argument);
     return true;
 }
 
@@ -232,7 +232,7 @@ void RunXmlGauges(XmlPanel& panel, bool afterModule) {
         if (entry.afterModule != afterModule) continue;
         panel.writer = entry.writer;
         faults.clear();
-        xmlgauge::RunGaugeUpdate(entry.gauge, env, faults);
+        xmlgauge::RunGaugeUpdate(entry.gauge, env, faults, panel.update);
         for (const xmlgauge::ScriptError& fault : faults) AddFinding(panel, fault, false);
     }
 }
@@ -255,7 +255,54 @@ bool SetSimVariable(XmlPanel& panel, const ScenarioEvent& event, std::string& er
     panel.sim.simulationSeconds = static_cast<double>(panel.simulatedUpdates) / UPDATES_PER_SECOND;
     if (event.simKind == 'E' || event.simKind == 'P')
         return xmlgauge::SetClockValue(panel.sim, event.variable, event.value, event.unit, error);
-    return xmlgauge::SetSimValue(panel.sim, event.simKind, event.variable, event.value, event.unit, error);
+    if (!xmlgauge::SetSimValue(panel.sim, event.simKind, event.variable, event.value, event.unit, error))
+        return false;
+    xmlgauge::NoteScenarioSet(panel.sim, panel.model, std::string(1, event.simKind) + ":" + event.variable);
+    return true;
+}
+
+void SendKeyEvent(XmlPanel& panel, const std::string& name, double argument) {
+    const std::uint32_t id = SoundKeyEventId(name);
+    if (id != 0) {
+        simhost::FireKeyEvent(id, EventArgument(argument));
+        return;
+    }
+    if (xmlgauge::ApplyKeyEvent(panel.sim, panel.model, name, argument)) return;
+    const std::string key = "K:" + xmlgauge::KeyEventKey(name);
+    if (panel.sim.noted.insert(key).second)
+        panel.sim.notes.push_back(key + ": the bench does not model this event; it changed nothing");
+}
+
+bool DriveSimVariable(XmlPanel& panel, const ScenarioEvent& event, std::string& error) {
+    const std::string full = std::string(1, event.simKind) + ":" + event.variable;
+    switch (event.kind) {
+    case EventKind::KeyEvent:
+        SendKeyEvent(panel, event.variable, event.value);
+        return true;
+    case EventKind::Hold:
+    case EventKind::Release:
+        xmlgauge::HoldVariable(panel.sim, panel.model, full, event.kind == EventKind::Hold);
+        return true;
+    case EventKind::Ramp: {
+        // The end value in the variable's base unit, as a set would store it; the variable keeps the
+        // value it has until the ramp moves it.
+        xmlgauge::SimState probe;
+        const auto known = panel.sim.values.find(full);
+        if (known != panel.sim.values.end()) probe.values[full] = known->second;
+        if (!xmlgauge::SetSimValue(probe, event.simKind, event.variable, event.value, event.unit, error))
+            return false;
+        const xmlgauge::SimValue& end = probe.values[full];
+        if (known == panel.sim.values.end()) panel.sim.values[full] = {0, end.unit};
+        xmlgauge::StartRamp(panel.sim, panel.model, full, end.base, event.update, event.duration);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void StepAircraft(XmlPanel& panel, bool paused) {
+    xmlgauge::StepAircraft(panel.sim, panel.model, panel.update, paused ? 0.0 : 1.0 / UPDATES_PER_SECOND);
 }
 
 std::vector<std::string> SimVariableWarnings(const XmlPanel& panel) {

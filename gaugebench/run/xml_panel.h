@@ -30,7 +30,8 @@ struct XmlPanel {
         simhost::WriterId writer = simhost::WRITER_SCENARIO;
     };
     std::vector<Entry> gauges;
-    xmlgauge::SimState sim; // A:, C:, E: and P: variables
+    xmlgauge::SimState sim;        // A:, C:, E: and P: variables
+    xmlgauge::AircraftModel model; // what key events move and how things take their time
     std::int32_t update = 0;
     std::int32_t simulatedUpdates = 0; // updates before this one while the simulator ran (not paused)
     simhost::SimHost* host = nullptr;
@@ -65,6 +66,15 @@ void ClickXmlGauge(XmlPanel& panel, std::size_t gauge, const xmlgauge::MouseArea
 
 // A scenario's `set A:...`, `set C:...`, `set E:...`, `set P:...`.
 bool SetSimVariable(XmlPanel& panel, const ScenarioEvent& event, std::string& error);
+// A scenario's `ramp`, `hold` and `release` of a simulation variable, and its `key` of a key event
+// the model takes. False with the reason for a ramp in a unit the variable does not take.
+bool DriveSimVariable(XmlPanel& panel, const ScenarioEvent& event, std::string& error);
+// A key event by name, from a gauge or the scenario alike: a sound event reaches the module's key
+// handler, one the model takes moves the aircraft; any other is noted once, after the run.
+void SendKeyEvent(XmlPanel& panel, const std::string& name, double argument);
+// The aircraft's model for this update: a step of 1/18 s, none while paused; then the scenario's ramps
+// and holds.
+void StepAircraft(XmlPanel& panel, bool paused);
 // What the run learnt about its simulation variables, as warnings: read before set, units taken.
 std::vector<std::string> SimVariableWarnings(const XmlPanel& panel);
 

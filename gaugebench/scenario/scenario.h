@@ -18,22 +18,25 @@ struct SourcePlace {
     std::int32_t column = 0;
 };
 
-enum class EventKind { SetVariable, KeyEvent, Pause, Resume, Window, SetSimVariable, Click };
+enum class EventKind { SetVariable, KeyEvent, Pause, Resume, Window, SetSimVariable, Click, Ramp, Hold, Release };
 
 struct ScenarioEvent {
     std::int32_t update = 0;
     SourcePlace place;
     EventKind kind = EventKind::SetVariable;
-    std::string variable; // SetVariable; SetSimVariable: the variable's name (without its kind); Click: the area
-    double value = 0.0;   // SetVariable, SetSimVariable; Window: the visibility result
-    std::uint32_t keyId = 0;
-    std::uint32_t keyValue = 0;
-    std::string clickKind; // Click: LeftSingle, RightSingle, ...
-    std::string gauge;     // Click: the gauge named after 'in', or empty
-    std::string text;      // the command as written, for the trace and the picture
-    char simKind = 'A';    // SetSimVariable: A, C, E or P
-    std::string unit;      // SetSimVariable: the unit the value is in, or empty
-    bool hasPoint = false; // Click: 'at X,Y' given
+    // SetVariable; SetSimVariable, Ramp, Hold, Release: the variable's name (without its kind); Click: the
+    // area; KeyEvent of the aircraft: the event's name ("TOGGLE_MASTER_BATTERY")
+    std::string variable;
+    double value = 0.0; // SetVariable, SetSimVariable, Ramp; KeyEvent: the argument; Window: the visibility result
+    std::uint32_t keyId = 0;    // KeyEvent: the module's event number, or 0 for an event of the aircraft
+    std::uint32_t keyValue = 0; // KeyEvent: the module's event's argument
+    std::int32_t duration = 0;  // Ramp: its updates
+    std::string clickKind;      // Click: LeftSingle, RightSingle, ...
+    std::string gauge;          // Click: the gauge named after 'in', or empty
+    std::string text;           // the command as written, for the trace and the picture
+    char simKind = 'A';         // SetSimVariable: A, C, E or P; Ramp, Hold, Release: A or C
+    std::string unit;           // SetSimVariable, Ramp: the unit the value is in, or empty
+    bool hasPoint = false;      // Click: 'at X,Y' given
     double pointX = 0;
     double pointY = 0;
 };
@@ -73,6 +76,8 @@ struct Scenario {
     std::vector<ScenarioEvent> events;     // by update, then file order
     std::vector<Expectation> expectations; // by update, then file order
     std::vector<ScenarioGauge> gauges;     // in file order
+    // `model NAME VALUE`: the aircraft model's constants for this run, in file order.
+    std::vector<std::pair<std::string, double>> modelSettings;
 };
 
 // An A: variable's name as the bench keeps it: upper case, single blanks ("GEAR POSITION",
@@ -89,9 +94,17 @@ struct ParsedScenario {
     std::vector<ScenarioError> errors; // empty when the scenario may run
 };
 
+// Reads the scenario that an `include` names (`path` as written, relative to the folder of
+// `includingFile`): true with its text and the name to give it in messages, or false with why.
+using IncludeReader = bool (*)(const std::string& includingFile, const std::string& path, std::string& name,
+                               std::string& text, std::string& error);
+
 // Parses a whole scenario text; `fileName` is used in messages only. Any bytes are accepted as input;
-// what is not a valid scenario is reported, never run.
-ParsedScenario ParseScenario(std::string_view text, std::string_view fileName);
+// what is not a valid scenario is reported, never run. Without a reader, `include` is refused.
+ParsedScenario ParseScenario(std::string_view text, std::string_view fileName, IncludeReader reader = nullptr);
+// Reads an included scenario from the disk, relative to the including file's folder.
+bool ReadIncludedScenario(const std::string& includingFile, const std::string& path, std::string& name,
+                          std::string& text, std::string& error);
 // "file:line:column: message"
 std::string FormatScenarioError(const std::string& fileName, const ScenarioError& error);
 // Reads a time ("2.5s", "500ms", "2.5" seconds, "u45" update 45) as an update number.

@@ -8,8 +8,10 @@
 
 #include "gaugebench/gaugefile/gauge_file.h"
 #include "gaugebench/scenario/scenario.h"
+#include "gaugebench/scenario/scenario_writer.h"
 #include "gaugebench/simmodel/sim_model.h"
 #include "gaugebench/text/chars.h"
+#include "gaugebench/text/edit_distance.h"
 #include "host/gauge_abi.h"
 
 namespace gaugebench {
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::size_t MAX_NAME_CHARS = 255;
 constexpr std::size_t MAX_ERRORS = 20;
+constexpr std::int32_t MAX_INCLUDE_DEPTH = 8;
 
 struct Token {
     std::string_view text;
@@ -167,7 +170,8 @@ struct Directive {
 
 class ScenarioParser {
 public:
-    explicit ScenarioParser(ParsedScenario& out) : out(out) {}
+    ScenarioParser(ParsedScenario& out, IncludeReader reader, std::int32_t start = 0, std::int32_t depth = 0)
+        : out(out), origin(start), cursor(start), reader(reader), depth(depth) {}
 
     void Line(std::string_view text, std::int32_t line) {
         LineParser p(out, line);
@@ -177,6 +181,12 @@ public:
         if (p.tokens[0].text == "at" && !p.tokens[0].quoted) {
             const Token* time = p.Need(1, "time after 'at' (e.g. 2.5s or u45)");
             if (time == nullptr || !p.Time(*time, update)) return;
+            // An included file's times count from its include's.
+            if (origin + static_cast<std::int64_t>(update) > MAX_UPDATES) {
+                p.Fail(time->column, "the included time goes beyond the longest run (6 hours)");
+                return;
+            }
+            update += origin;
             cursor = update;
             at = 2;
             if (at == p.tokens.size()) return; // "at 3s" alone moves the cursor
@@ -184,15 +194,17 @@ public:
         const Token& command = p.tokens[at];
         const std::string_view word = command.quoted ? std::string_view() : command.text;
         if (word == "ini" || word == "root" || word == "end" || word == "wait" || word == "gauge" ||
-            word == "aircraft" || word == "panel") {
+            word == "aircraft" || word == "panel" || word == "model") {
             if (at != 0) {
                 p.Fail(command.column, "'" + std::string(word) + "' takes no time before it");
                 return;
             }
             if (word == "wait") return Wait(p);
             if (word == "gauge") return Gauge(p, line);
+            if (word == "model") return Model(p);
             return DirectiveLine(p, word, line);
         }
+        if (word == "include") return Include(p, at + 1, update, {line, command.column});
         ScenarioEvent event;
         event.update = update;
         event.place = {line, command.column};
@@ -209,6 +221,11 @@ public:
             event.kind = EventKind::SetVariable;
         } else if (word == "key") {
             if (!Key(p, at + 1, event)) return;
+        } else if (word == "ramp") {
+            if (!Ramp(p, at + 1, event)) return;
+        } else if (word == "hold" || word == "release") {
+            if (!Hold(p, at + 1, event)) return;
+            event.kind = word == "hold" ? EventKind::Hold : EventKind::Release;
         } else if (word == "pause" || word == "resume") {
             if (!p.NoMore(at + 1)) return;
             event.kind = word == "pause" ? EventKind::Pause : EventKind::Resume;
@@ -235,14 +252,31 @@ public:
             return;
         } else {
             p.Fail(command.column, "unknown command '" + std::string(command.text) +
-                                       "' (set, key, click, pause, resume, window, expect, wait, at, ini, root, "
-                                       "end, gauge, aircraft, panel)");
+                                       "' (set, key, ramp, hold, release, click, pause, resume, window, expect, "
+                                       "wait, at, include, ini, root, end, gauge, aircraft, panel, model)");
             return;
         }
         out.scenario.events.push_back(std::move(event));
     }
 
-    std::int32_t LastUpdate() const { return cursor; }
+    std::int32_t LastUpdate() const { return std::max(cursor, lastUpdate); }
+
+    // Every line of a text, up to the most problems worth reading.
+    void Lines(std::string_view text) {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // a UTF-8 mark from a Windows editor
+        std::int32_t line = 0;
+        for (std::size_t start = 0; start <= text.size(); ++line) {
+            if (out.errors.size() >= MAX_ERRORS) {
+                out.errors.push_back({{line + 1, 1}, "too many problems; the rest of the file was not read"});
+                break;
+            }
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            Line(text.substr(start, end - start), line + 1);
+            lastUpdate = std::max(lastUpdate, cursor);
+            start = end + 1;
+        }
+    }
 
 private:
     void Wait(LineParser& p) {
@@ -328,11 +362,17 @@ private:
     // "set A:INDICATED ALTITUDE 1000 feet", "set C:fs9gps:WaypointsNumber 3", "set E:LOCAL TIME 14:30":
     // the name may hold blanks; the first number after it is the value, and what follows is its unit.
     bool SimVariable(LineParser& p, std::size_t at, ScenarioEvent& event) {
+        return SimVariable(p, at, p.tokens.size(), p.endColumn, event);
+    }
+
+    // The same over the tokens before `end` (a ramp's 'over'), `endColumn` where they stop.
+    bool SimVariable(LineParser& p, std::size_t at, std::size_t end, std::int32_t endColumn,
+                     ScenarioEvent& event) {
         const char kind = static_cast<char>(p.tokens[at].text[0] & ~0x20);
         const bool clock = kind == 'E' || kind == 'P';
         std::size_t valueAt = at + 1;
         double value = 0;
-        for (; valueAt < p.tokens.size(); ++valueAt) {
+        for (; valueAt < end; ++valueAt) {
             const Token& t = p.tokens[valueAt];
             std::string_view text = t.text;
             if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -340,14 +380,14 @@ private:
             if (!t.quoted && !text.empty() && ec == std::errc() && end == text.data() + text.size()) break;
             if (!t.quoted && clock && TimeOfDay(t.text, value)) break;
         }
-        if (valueAt >= p.tokens.size()) return p.Fail(p.endColumn, "missing value to set");
+        if (valueAt >= end) return p.Fail(endColumn, "missing value to set");
         std::string name;
         for (std::size_t i = at; i < valueAt; ++i) {
             if (!name.empty()) name += ' ';
             name += p.tokens[i].text;
         }
         std::string unit;
-        for (std::size_t i = valueAt + 1; i < p.tokens.size(); ++i) {
+        for (std::size_t i = valueAt + 1; i < end; ++i) {
             if (!unit.empty()) unit += ' ';
             unit += p.tokens[i].text;
         }
@@ -358,7 +398,7 @@ private:
             return p.Fail(p.tokens[at].column,
                           "a name longer than " + std::to_string(MAX_NAME_CHARS) + " characters");
         std::string problem;
-        const std::int32_t unitColumn = valueAt + 1 < p.tokens.size() ? p.tokens[valueAt + 1].column : p.endColumn;
+        const std::int32_t unitColumn = valueAt + 1 < end ? p.tokens[valueAt + 1].column : endColumn;
         if (clock) {
             if (!xmlgauge::IsSettableClockVariable(name))
                 return p.Fail(p.tokens[at].column, "the scenario cannot set " + label + name +
@@ -435,21 +475,39 @@ private:
     }
 
     bool Key(LineParser& p, std::size_t at, ScenarioEvent& event) {
-        const Token* key = p.Need(at, "key event after 'key' (sound_on, sound_off, sound_toggle, sound_set)");
+        const Token* key =
+            p.Need(at, "key event after 'key' (sound_on, sound_off, sound_toggle, sound_set, an event "
+                       "of the aircraft as TOGGLE_MASTER_BATTERY, or an event number)");
         if (key == nullptr) return false;
         event.kind = EventKind::KeyEvent;
+        const std::string name = xmlgauge::KeyEventKey(std::string(key->text));
         bool named = false;
         for (const KeyName& k : KEY_NAMES) {
-            if (key->text == k.name) {
+            if (name == xmlgauge::KeyEventKey(k.name)) {
                 event.keyId = k.id;
                 named = true;
             }
         }
+        if (!named && !key->quoted && xmlgauge::IsModelledKeyEvent(name)) {
+            // An event of the aircraft, as a gauge sends it: its argument is any number.
+            event.variable = name;
+            if (at + 1 < p.tokens.size()) {
+                // Packed arguments (frequencies, codes) read best in hexadecimal: 0x2290.
+                const Token& argument = p.tokens[at + 1];
+                const bool hex = argument.text.size() > 2 && argument.text[0] == '0' &&
+                                 (argument.text[1] == 'x' || argument.text[1] == 'X');
+                std::uint32_t packed = 0;
+                if (hex ? !p.Unsigned(argument, packed) : !p.Number(argument, event.value)) return false;
+                if (hex) event.value = packed;
+            }
+            return p.NoMore(at + 2);
+        }
         if (!named) {
             const bool numeric = !key->text.empty() && key->text[0] >= '0' && key->text[0] <= '9';
             if (!numeric) {
-                p.Fail(key->column, "unknown key event '" + std::string(key->text) +
-                                        "' (sound_on, sound_off, sound_toggle, sound_set or an event number)");
+                p.Fail(key->column, "unknown key event '" + std::string(key->text) + "' (" +
+                                        NearestKeyEvents(name) +
+                                        "; sound_on, sound_off, sound_toggle, sound_set or an event number)");
                 return false;
             }
             if (!p.Unsigned(*key, event.keyId)) return false;
@@ -460,6 +518,127 @@ private:
         }
         if (at + 1 < p.tokens.size() && !p.Unsigned(p.tokens[at + 1], event.keyValue)) return false;
         return p.NoMore(at + 2);
+    }
+
+    // "nearest known: GEAR_TOGGLE, GEAR_UP": the events of the aircraft closest to a name.
+    static std::string NearestKeyEvents(const std::string& name) {
+        std::vector<std::pair<std::size_t, std::string>> near;
+        for (const xmlgauge::KeyEventInfo& info : xmlgauge::KeyEventTable())
+            near.emplace_back(text::EditDistance(name, info.name), info.name);
+        std::partial_sort(near.begin(), near.begin() + std::min<std::size_t>(3, near.size()), near.end());
+        std::string text = "nearest known:";
+        for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i == 0 ? " " : ", ") + near[i].second;
+        return text;
+    }
+
+    // "ramp A:NAME VALUE [UNIT] over DURATION": linear from the variable's value, one step per update.
+    bool Ramp(LineParser& p, std::size_t at, ScenarioEvent& event) {
+        std::size_t over = p.tokens.size();
+        for (std::size_t i = at; i < p.tokens.size(); ++i)
+            if (p.tokens[i].text == "over" && !p.tokens[i].quoted) over = i;
+        if (at >= p.tokens.size() || !IsSimVariable(p.tokens[at]) || !IsDrivable(p.tokens[at]))
+            return p.Fail(at < p.tokens.size() ? p.tokens[at].column : p.endColumn,
+                          "a ramp drives an A: or C: variable: 'ramp A:NAME VALUE [UNIT] over DURATION'");
+        if (over == p.tokens.size()) return p.Fail(p.endColumn, "missing 'over DURATION' (e.g. over 10s)");
+        if (!SimVariable(p, at, over, p.tokens[over].column, event)) return false;
+        const Token* time = p.Need(over + 1, "duration after 'over' (e.g. 10s or u180)");
+        std::int32_t updates = 0;
+        if (time == nullptr || !p.Time(*time, updates) || !p.NoMore(over + 2)) return false;
+        if (updates < 1) return p.Fail(time->column, "a ramp lasts at least one update");
+        if (event.update + static_cast<std::int64_t>(updates) > MAX_UPDATES)
+            return p.Fail(time->column, "the ramp goes beyond the longest run (6 hours)");
+        event.kind = EventKind::Ramp;
+        event.duration = updates;
+        return true;
+    }
+
+    // "hold A:NAME", "release A:NAME".
+    bool Hold(LineParser& p, std::size_t at, ScenarioEvent& event) {
+        if (at >= p.tokens.size() || !IsSimVariable(p.tokens[at]) || !IsDrivable(p.tokens[at]))
+            return p.Fail(at < p.tokens.size() ? p.tokens[at].column : p.endColumn,
+                          "hold and release take an A: or C: variable: 'hold A:NAME'");
+        std::string name;
+        for (std::size_t i = at; i < p.tokens.size(); ++i)
+            name += (name.empty() ? "" : " ") + std::string(p.tokens[i].text);
+        event.simKind = static_cast<char>(p.tokens[at].text[0] & ~0x20);
+        event.variable = SimVariableKey(std::string_view(name).substr(2));
+        if (event.variable.empty()) return p.Fail(p.tokens[at].column, "a variable without a name");
+        if (event.variable.size() > MAX_NAME_CHARS)
+            return p.Fail(p.tokens[at].column,
+                          "a name longer than " + std::to_string(MAX_NAME_CHARS) + " characters");
+        return true;
+    }
+
+    static bool IsDrivable(const Token& token) {
+        const char kind = static_cast<char>(token.text[0] & ~0x20);
+        return kind == 'A' || kind == 'C';
+    }
+
+    // "model NAME VALUE": one of the aircraft model's constants for this run.
+    void Model(LineParser& p) {
+        const Token* name = p.Need(1, "the model's constant after 'model' (e.g. gear_transit)");
+        const Token* value = name ? p.Need(2, "its value") : nullptr;
+        double number = 0;
+        if (value == nullptr || !p.Number(*value, number) || !p.NoMore(3)) return;
+        const xmlgauge::ModelSetting* setting = xmlgauge::FindModelSetting(std::string(name->text));
+        if (setting == nullptr) {
+            std::string names;
+            for (const xmlgauge::ModelSetting& s : xmlgauge::ModelSettingTable())
+                names += (names.empty() ? "" : ", ") + std::string(s.name);
+            p.Fail(name->column, "the model has no constant '" + std::string(name->text) + "' (" + names + ")");
+            return;
+        }
+        if (!(number >= setting->min && number <= setting->max)) {
+            p.Fail(value->column, std::string(setting->name) + " runs from " + NumberText(setting->min) + " to " +
+                                      NumberText(setting->max) + " " + setting->unit);
+            return;
+        }
+        out.scenario.modelSettings.emplace_back(setting->name, number);
+    }
+
+    // "include FILE": another scenario's timed lines, its times shifted by this line's time.
+    void Include(LineParser& p, std::size_t at, std::int32_t update, SourcePlace place) {
+        const Token* path = p.Need(at, "the scenario file to include (quote it if it holds blanks)");
+        if (path == nullptr || !p.NoMore(at + 1)) return;
+        if (reader == nullptr) {
+            p.Fail(path->column, "'include' reads files: it works in a scenario file");
+            return;
+        }
+        if (depth >= MAX_INCLUDE_DEPTH) {
+            p.Fail(path->column, "includes nest deeper than " + std::to_string(MAX_INCLUDE_DEPTH) +
+                                     " files (does a file include itself?)");
+            return;
+        }
+        std::string name, text, error;
+        if (!reader(out.scenario.fileName, std::string(path->text), name, text, error)) {
+            p.Fail(path->column, error);
+            return;
+        }
+        ParsedScenario sub;
+        sub.scenario.fileName = name;
+        ScenarioParser nested(sub, reader, update, depth + 1);
+        nested.Lines(text);
+        const Scenario& s = sub.scenario;
+        if (s.hasParameters || s.hasRoot || s.hasAircraft || !s.panel.empty() || s.endUpdate >= 0 ||
+            !s.gauges.empty())
+            sub.errors.push_back({{0, 0},
+                                  "an included scenario holds timed lines only: ini, root, end, aircraft, "
+                                  "panel and gauge belong in the scenario that includes it"});
+        for (const ScenarioError& e : sub.errors) p.Fail(path->column, "in " + FormatScenarioError(name, e));
+        if (!sub.errors.empty()) return;
+        // What the included file does happens at this line, for messages and the report.
+        for (ScenarioEvent event : s.events) {
+            event.place = place;
+            out.scenario.events.push_back(std::move(event));
+        }
+        for (Expectation e : s.expectations) {
+            e.place = place;
+            e.slotAt = place;
+            out.scenario.expectations.push_back(std::move(e));
+        }
+        out.scenario.modelSettings.insert(out.scenario.modelSettings.end(), s.modelSettings.begin(),
+                                          s.modelSettings.end());
+        lastUpdate = std::max(lastUpdate, nested.lastUpdate);
     }
 
     void Expect(LineParser& p, std::size_t at, std::int32_t update, std::int32_t line) {
@@ -498,7 +677,11 @@ private:
     }
 
     ParsedScenario& out;
+    std::int32_t origin = 0; // the time of the include that reads this file; 0 for the scenario's own
     std::int32_t cursor = 0;
+    std::int32_t lastUpdate = 0; // the latest time a line or an included file reached
+    IncludeReader reader;
+    std::int32_t depth = 0;
     Directive ini, root, end, aircraft, panel;
 };
 
@@ -543,24 +726,12 @@ bool ParseTime(std::string_view text, std::int32_t& update, std::string& problem
     return true;
 }
 
-ParsedScenario ParseScenario(std::string_view text, std::string_view fileName) {
+ParsedScenario ParseScenario(std::string_view text, std::string_view fileName, IncludeReader reader) {
     ParsedScenario out;
     out.scenario.fileName = fileName;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // a UTF-8 mark from a Windows editor
-    ScenarioParser parser(out);
-    std::int32_t line = 0;
-    std::int32_t lastUpdate = 0;
-    for (std::size_t start = 0; start <= text.size(); ++line) {
-        if (out.errors.size() >= MAX_ERRORS) {
-            out.errors.push_back({{line + 1, 1}, "too many problems; the rest of the file was not read"});
-            break;
-        }
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        parser.Line(text.substr(start, end - start), line + 1);
-        lastUpdate = std::max(lastUpdate, parser.LastUpdate());
-        start = end + 1;
-    }
+    ScenarioParser parser(out, reader);
+    parser.Lines(text);
+    std::int32_t lastUpdate = parser.LastUpdate();
     Scenario& s = out.scenario;
     auto byUpdate = [](const auto& a, const auto& b) { return a.update < b.update; };
     std::stable_sort(s.events.begin(), s.events.end(), byUpdate);

@@ -28,9 +28,9 @@ struct SimValue {
 };
 
 struct SimState {
-    std::map<std::string, SimValue> values; // "A:NAME", "C:MODULE:NAME"
-    std::set<std::string> unsetRead;        // read before the scenario set them
-    std::vector<std::string> notes;         // said once each, after the run
+    std::map<std::string, SimValue, std::less<>> values; // "A:NAME", "C:MODULE:NAME"
+    std::set<std::string> unsetRead;                     // read before the scenario set them
+    std::vector<std::string> notes;                      // said once each, after the run
     std::set<std::string> noted;
     // The clock: local date and time in seconds since 1970-01-01 at simulation time 0, and the
     // zone offset (zulu = local + offset).

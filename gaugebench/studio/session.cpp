@@ -60,6 +60,16 @@ Json PanelJson(const XmlPanel& panel, const ModuleConfig& config, const std::vec
             {"slots", slots},  {"status", status}, {"notice", notice}};
 }
 
+// An A: or C: variable's value in the unit the page shows it in; null for the clock's and for one
+// nothing has set.
+Json SimNow(const xmlgauge::SimState& sim, const PanelVariable& v) {
+    const auto found = sim.values.find(v.name);
+    if (found == sim.values.end() || v.name.rfind("E:", 0) == 0) return nullptr;
+    const xmlgauge::UnitInfo* unit = v.unit.empty() ? found->second.unit : xmlgauge::FindUnit(v.unit);
+    const double value = unit != nullptr ? xmlgauge::FromBaseUnit(*unit, found->second.base) : found->second.base;
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
 double VariableNow(const simhost::SimHost& host, const std::string& name) {
     const simhost::VariableId id = simhost::CheckVariable(host.variables, name);
     return id != 0 ? simhost::VariableValue(host.variables, id) : 0.0;
@@ -74,8 +84,9 @@ struct Live {
     StudioLink& link;
     StudioServer& server;
     std::shared_ptr<const ModuleConfig> config;
-    std::vector<std::string> status; // the module's status variables
-    const XmlPanel* panel = nullptr; // known from the first update on
+    std::vector<std::string> status;           // the module's status variables
+    const XmlPanel* panel = nullptr;           // known from the first update on
+    std::vector<PanelVariable> shownVariables; // the page's sliders, in its order
     double speed = 1.0;
     Clock::time_point anchor = Clock::now();
     std::int32_t anchorUpdate = 0;
@@ -201,6 +212,7 @@ struct Live {
     }
 
     void SendPanel(const XmlPanel& shown) {
+        shownVariables = PanelVariables(shown);
         const std::string greeting = PanelJson(shown, *config, status, setup.notice).dump();
         {
             std::lock_guard<std::mutex> lock(link.mutex);
@@ -254,6 +266,10 @@ struct Live {
             keys.push_back("K:" + keyEvents[keysSent].name + " " + NumberText(keyEvents[keysSent].argument));
         Json tick{{"type", "tick"}, {"update", view.update},  {"paused", view.paused}, {"speed", speed},
                   {"slots", slots}, {"status", statusValues}, {"keys", keys},          {"actions", lines.size()}};
+        // The sliders follow the aircraft: each A: or C: variable's value in its unit, null for the others.
+        Json values = Json::array();
+        for (const PanelVariable& v : shownVariables) values.push_back(SimNow(view.panel.sim, v));
+        tick["variables"] = values;
         std::int64_t findings = 0;
         for (const RunFinding& f : view.panel.findings) findings += f.count;
         // The findings when they change, at most once a second as their counts grow.

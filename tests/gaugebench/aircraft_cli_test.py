@@ -272,6 +272,39 @@ class AircraftTools(unittest.TestCase):
         self.assertIn("SoundDemo!engine_sounds: runs before the module", summary["panel"][1])
         self.assertIn("SoundDemo!stall_horn: runs after the module", summary["panel"][3])
 
+    def test_the_example_aircraft_flies_the_whole_flight(self):
+        # Every sound in its phase of the shipped flight, which moves the aircraft by key events alone.
+        result = run("run", "--json", os.path.join(EXAMPLES, "aircraft_flight.scn"), "--out",
+                     os.path.join(WORK, "flight"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        summary = json.loads(result.stdout)
+        self.assertEqual(summary["result"], "passed")
+        self.assertEqual(summary["expectations"]["failed"], 0)
+        self.assertGreaterEqual(summary["expectations"]["passed"], 20)
+        self.assertNotIn("does not model this event", result.stderr)
+        self.assertEqual(len(summary["coverage"]["gauges"]), 2)
+
+    def test_init_flight_writes_a_starter_that_plays_the_flight(self):
+        folder = os.path.join(WORK, "init-flight")
+        shutil.rmtree(folder, ignore_errors=True)
+        out = os.path.join(folder, "start.scn")
+        aircraft = os.path.join(EXAMPLES, "SimObjects", "Airplanes", "SoundDemo")
+        result = subprocess.run([BENCH, "init", "--aircraft", aircraft, "--flight", "-o", out], cwd=EXAMPLES,
+                                capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(out) as f:
+            self.assertIn("at 0s include flight.scn\n", f.read())
+        with open(os.path.join(folder, "flight.scn")) as f, open(os.path.join(EXAMPLES, "flight.scn")) as shipped:
+            self.assertEqual(f.read(), shipped.read())
+        ran = run("run", "--json", out, "--out", folder)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertEqual(json.loads(ran.stdout)["updates"], 405 * 18)
+        # Without -o there is nowhere to put flight.scn: refused, nothing written.
+        refused = subprocess.run([BENCH, "init", "--aircraft", aircraft, "--flight"], cwd=EXAMPLES,
+                                 capture_output=True, text=True, timeout=300)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("give the starter's path with -o FILE", refused.stderr)
+
     def test_the_starter_scenario_of_the_example_aircraft_takes_its_branches(self):
         # The figure the README gives: init's sweeps and clicks take every branch of the example's gauges.
         folder = os.path.join(WORK, "example-init")

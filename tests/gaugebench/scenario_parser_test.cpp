@@ -1,6 +1,7 @@
 // The scenario format: tables of lines that must parse to a given event or expectation, and of lines
 // that must be refused at a given line and column with a message that names the problem.
 #include <cmath>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,18 @@ const GoodEvent GOOD_EVENTS[] = {
     {"set \"A: Light Strobe \" -2.5", 0, EventKind::SetSimVariable, "LIGHT STROBE", -2.5, 0, 0},
     {"at 2s click 3", 36, EventKind::Click, "3", 0, 0, 0},
     {"at 2s click \"Gear lever\" RightSingle in panel/gear.xml", 36, EventKind::Click, "Gear lever", 0, 0, 0},
+    // Key events of the aircraft by name, in any letter case and with "KEY_", with any number as argument;
+    // the sound events by name in any case.
+    {"at 1s key TOGGLE_MASTER_BATTERY", 18, EventKind::KeyEvent, "TOGGLE_MASTER_BATTERY", 0, 0, 0},
+    {"key throttle_set 16383", 0, EventKind::KeyEvent, "THROTTLE_SET", 16383, 0, 0},
+    {"key KEY_ELEVATOR_TRIM_SET -90.5", 0, EventKind::KeyEvent, "ELEVATOR_TRIM_SET", -90.5, 0, 0},
+    {"key COM_RADIO_SET 0x2290", 0, EventKind::KeyEvent, "COM_RADIO_SET", 0x2290, 0, 0},
+    {"key SOUND_OFF", 0, EventKind::KeyEvent, "", 0, 0x1020F, 0},
+    // Ramps, holds and releases of simulation variables.
+    {"at 2s ramp A:PROP RPM:1 2400 rpm over 10s", 36, EventKind::Ramp, "PROP RPM:1", 2400, 0, 0},
+    {"ramp C:fs9gps:Level 3 over u5", 0, EventKind::Ramp, "FS9GPS:LEVEL", 3, 0, 0},
+    {"hold A:general  eng rpm:1", 0, EventKind::Hold, "GENERAL ENG RPM:1", 0, 0, 0},
+    {"at 3s release A:GENERAL ENG RPM:1", 54, EventKind::Release, "GENERAL ENG RPM:1", 0, 0, 0},
 };
 
 TEST(ScenarioParser, SimulatorVariablesKeepTheirKindUnitAndTime) {
@@ -225,6 +238,19 @@ const BadLine BAD_LINES[] = {
     {"panel alt\npanel other", 2, 1, "given twice (first on line 1)"},
     {"panel ../alt", 1, 7, "the NAME of the aircraft's panel.NAME folder"},
     {"at 1s panel alt", 1, 7, "'panel' takes no time before it"},
+    {"key toggle_master_batery", 1, 5, "nearest known: TOGGLE_MASTER_BATTERY"},
+    {"ramp A:PROP RPM:1 2400 rpm", 1, 27, "missing 'over DURATION'"},
+    {"ramp E:LOCAL TIME 3 over 1s", 1, 6, "a ramp drives an A: or C: variable"},
+    {"ramp A:PROP RPM:1 2400 feet over 1s", 1, 24, "'feet' is a unit of length"},
+    {"ramp A:PROP RPM:1 over 1s", 1, 19, "missing value to set"},
+    {"ramp A:PROP RPM:1 2400 over 0s", 1, 29, "a ramp lasts at least one update"},
+    {"hold", 1, 5, "hold and release take an A: or C: variable"},
+    {"release P:UNITS OF MEASURE", 1, 9, "hold and release take an A: or C: variable"},
+    {"model gear_transit 0", 1, 20, "gear_transit runs from 0.1 to 120 s"},
+    {"model gear_transit nan", 1, 20, "gear_transit runs from"},
+    {"model warp 3", 1, 7, "the model has no constant 'warp'"},
+    {"at 1s model gear_transit 3", 1, 7, "'model' takes no time before it"},
+    {"include other.scn", 1, 9, "'include' reads files"},
 };
 
 TEST(ScenarioParser, EachBadLineIsRefusedWithItsPlace) {
@@ -242,12 +268,67 @@ TEST(ScenarioParser, EachBadLineIsRefusedWithItsPlace) {
     }
 }
 
+// The files an include reads in these tests, by path as written.
+bool ReadFromTable(const std::string&, const std::string& path, std::string& name, std::string& text,
+                   std::string& error) {
+    static const std::map<std::string, std::string> FILES = {
+        {"leg.scn", "model gear_transit 3\nat 1s key GEAR_UP\nwait 2s\nexpect x == 1\ninclude inner.scn\n"},
+        {"inner.scn", "at 0.5s set A:GEAR HANDLE POSITION 1\n"},
+        {"self.scn", "include self.scn\n"},
+        {"ends.scn", "end 3s\n"},
+        {"broken.scn", "\n at 1s fly\n"},
+    };
+    const auto found = FILES.find(path);
+    if (found == FILES.end()) {
+        error = "cannot read the included scenario " + path;
+        return false;
+    }
+    name = path;
+    text = found->second;
+    return true;
+}
+
+TEST(ScenarioParser, IncludedLinesShiftByTheIncludesTime) {
+    const ParsedScenario parsed = ParseScenario("set v 1\nat 10s include leg.scn\n", "main.scn", ReadFromTable);
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message;
+    const Scenario& s = parsed.scenario;
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[1].update, 198); // 11 s: the file's 1 s after its include's 10 s
+    EXPECT_EQ(s.events[1].variable, "GEAR_UP");
+    EXPECT_EQ(s.events[1].place.line, 2); // the include's line
+    EXPECT_EQ(s.events[2].update, 243);   // the inner file's 0.5 s after its include, at 13 s
+    EXPECT_EQ(s.events[2].kind, EventKind::SetSimVariable);
+    ASSERT_EQ(s.expectations.size(), 1u);
+    EXPECT_EQ(s.expectations[0].update, 234);
+    EXPECT_EQ(s.modelSettings, (std::vector<std::pair<std::string, double>>{{"gear_transit", 3}}));
+    EXPECT_EQ(s.endUpdate, 243 + 1 + UPDATES_PER_SECOND);
+}
+
+TEST(ScenarioParser, IncludesThatCannotBeTakenAreRefusedAtTheirLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{"include missing.scn", "cannot read the included scenario missing.scn"},
+                          Case{"include self.scn", "nest deeper than 8 files"},
+                          Case{"include ends.scn", "an included scenario holds timed lines only"},
+                          Case{"include broken.scn", "in broken.scn:2:8: unknown command 'fly'"}}) {
+        SCOPED_TRACE(c.text);
+        const ParsedScenario parsed = ParseScenario(c.text, "main.scn", ReadFromTable);
+        ASSERT_FALSE(parsed.errors.empty());
+        EXPECT_EQ(parsed.errors[0].place.line, 1);
+        EXPECT_EQ(parsed.errors[0].place.column, 9);
+        EXPECT_NE(parsed.errors[0].message.find(c.message), std::string::npos) << parsed.errors[0].message;
+    }
+}
+
 TEST(ScenarioParser, ErrorsNameFileLineAndColumn) {
     const ParsedScenario parsed = ParseScenario("set v 1\n  at 1s fly\n", "flight.scn");
     ASSERT_EQ(parsed.errors.size(), 1u);
-    EXPECT_EQ(FormatScenarioError("flight.scn", parsed.errors[0]),
-              "flight.scn:2:9: unknown command 'fly' (set, key, click, pause, resume, window, expect, wait, at, "
-              "ini, root, end, gauge, aircraft, panel)");
+    EXPECT_EQ(
+        FormatScenarioError("flight.scn", parsed.errors[0]),
+        "flight.scn:2:9: unknown command 'fly' (set, key, ramp, hold, release, click, pause, resume, window, "
+        "expect, wait, at, include, ini, root, end, gauge, aircraft, panel, model)");
 }
 
 TEST(ScenarioParser, EveryProblemIsReportedUpToALimit) {

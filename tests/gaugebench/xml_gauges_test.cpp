@@ -6,6 +6,7 @@
 
 #include "bench_fixture.h"
 #include "gaugebench/outputs/outputs.h"
+#include "gaugebench/scenario/scenario_writer.h"
 
 namespace gaugebench {
 namespace {
@@ -419,6 +420,83 @@ INSTANTIATE_TEST_SUITE_P(XmlGauges, GaugeFaults, testing::ValuesIn(FAULTS),
                          });
 
 // Each piece of advice a finding gives, followed: the gauge then reads what it means, with no finding.
+// The aircraft answers: a click's key event moves the state a gauge's sound logic reads, the gear
+// travels its transit, a scenario's key acts as a gauge's does, an unmodelled event is noted once.
+TEST_F(XmlGaugeBench, KeyEventsMoveTheAircraftThatTheGaugesRead) {
+    Tone("tone.wav", 0.5);
+    Write("test.ini", ONE_SLOT_INI);
+    const char* gauge = R"(<Gauge><Update>
+        (A:ELECTRICAL MASTER BATTERY, bool) if{ (L:beep, number) 0 == if{ 2 (>L:beep) } } els{ 0 (>L:beep) }
+        (A:GEAR TOTAL PCT EXTENDED, percent) (>L:gear)
+        (A:ELECTRICAL MAIN BUS VOLTAGE, volts) (>L:volts)
+      </Update>
+      <Mouse><Area Left="0" Top="0" Width="9" Height="9"><Tooltip>Battery</Tooltip>
+        <Click>0 (&gt;K:TOGGLE_MASTER_BATTERY) 1 (&gt;K:TOGGLE_FLIGHT_DIRECTOR) 1 (&gt;K:TOGGLE_FLIGHT_DIRECTOR)</Click>
+      </Area></Mouse></Gauge>)";
+    RunRecord record;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(
+        RunGauges("model gear_transit 2\nset A:GEAR HANDLE POSITION 1\nset A:GEAR TOTAL PCT EXTENDED 100\n"
+                  "at u1 expect slot beep silent\n"
+                  "at 1s click \"Battery\"\nkey gear_up\nat 1.5s expect slot beep audible\nexpect volts == 24\n"
+                  "at u35 expect gear > 49.99\nexpect gear < 50.01\nat 3s key toggle_master_battery\nat 3.5s "
+                  "expect slot beep silent\n"
+                  "expect gear == 0\nexpect volts == 0\nend 4s\n",
+                  {{"g.xml", gauge}}, record, errors))
+        << errors[0];
+    for (const ExpectationResult& r : record.results) EXPECT_TRUE(r.passed) << r.expected << ", found " << r.found;
+    EXPECT_EQ(std::count(record.warnings.begin(), record.warnings.end(),
+                         "K:TOGGLE_FLIGHT_DIRECTOR: the bench does not model this event; it changed nothing"),
+              1);
+}
+
+// A script with <Update Frequency="6"> runs six times a second, evenly spread; the gauge's other
+// scripts at every update.
+TEST_F(XmlGaugeBench, UpdateFrequencyRunsThatManyTimesASecond) {
+    Tone("tone.wav", 0.1);
+    Write("test.ini", ONE_SLOT_INI);
+    struct Case {
+        const char* frequency;
+        double runs; // in 10 s
+    };
+    for (const Case& c : {Case{"6", 60}, Case{"1", 10}, Case{"18", 180}, Case{"50", 180}, Case{"0.5", 5}}) {
+        SCOPED_TRACE(c.frequency);
+        const std::string gauge = std::string("<Gauge><Update Frequency=\"") + c.frequency +
+                                  "\">(L:runs, number) 1 + (>L:runs)</Update>"
+                                  "<Element><Visible>(L:all, number) 1 + (>L:all) 1</Visible></Element></Gauge>";
+        RunRecord record;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(RunGauges("at u179 expect runs == " + NumberText(c.runs) + "\nexpect all == 180\nend 10s\n",
+                              {{"g.xml", gauge}}, record, errors))
+            << errors[0];
+        for (const ExpectationResult& r : record.results)
+            EXPECT_TRUE(r.passed) << r.expected << ", found " << r.found;
+    }
+}
+
+// A ramp moves its variable one step at every update, whatever the model does meanwhile, and the
+// model goes on from its end value; a hold keeps a variable where the scenario put it.
+TEST_F(XmlGaugeBench, RampsStepEveryUpdateAndHoldsKeep) {
+    Tone("tone.wav", 0.1);
+    Write("test.ini", ONE_SLOT_INI);
+    const char* gauge = "<Gauge><Update>(A:PROP RPM:1, rpm) (>L:rpm) (A:GENERAL ENG RPM:1, rpm) (>L:eng)</Update>"
+                        "</Gauge>";
+    RunRecord record;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(RunGauges("key ENGINE_AUTO_SHUTDOWN\nset A:GENERAL ENG RPM:1 1200 rpm\nhold A:GENERAL ENG RPM:1\n"
+                          "at u2 set A:PROP RPM:1 0 rpm\nramp A:PROP RPM:1 1800 rpm over 1s\nat u20 expect rpm == "
+                          "1800\nexpect eng == 1200\n"
+                          "at u21 expect rpm < 1800\nend 2s\n",
+                          {{"g.xml", gauge}}, record, errors))
+        << errors[0];
+    for (const ExpectationResult& r : record.results) EXPECT_TRUE(r.passed) << r.expected << ", found " << r.found;
+    std::vector<double> steps;
+    for (const simhost::VariableChange* c : Changes(record, "rpm"))
+        if (c->update >= 3 && c->update <= 20) steps.push_back(c->newValue - c->oldValue);
+    ASSERT_EQ(steps.size(), 18u);
+    for (double step : steps) EXPECT_NEAR(step, 100, 1e-6);
+}
+
 struct FollowedHint {
     const char* name;
     const char* scenario;

@@ -152,7 +152,8 @@ def linux_archive(tar_path, version, work):
     # current folder or on the build tree.
     elsewhere = os.path.join(work, "elsewhere")
     os.makedirs(elsewhere)
-    for scenario in ("examples/demo/demo.scn", "examples/sound_demo.scn", "examples/aircraft_demo.scn"):
+    for scenario in ("examples/demo/demo.scn", "examples/sound_demo.scn", "examples/aircraft_demo.scn",
+                     "examples/aircraft_flight.scn"):
         r = subprocess.run([bench, "run", os.path.join(top, scenario), "--out", "out"], cwd=elsewhere,
                            capture_output=True, text=True, timeout=600)
         passed(r, "the Linux archive's " + scenario)

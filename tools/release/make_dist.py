@@ -52,6 +52,7 @@ GUIDE_PAGES = [
     "docs/reference/exit-codes.md",
     "docs/reference/lint-codes.md",
     "docs/reference/variables.md",
+    "docs/reference/aircraft.md",
     "docs/reference/units.md",
     "docs/reference/operators.md",
     "docs/reference/findings.md",

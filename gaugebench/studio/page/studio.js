@@ -246,6 +246,15 @@ function drawTick(tick) {
     strip.querySelector('.meter div').style.width = Math.round(100 * s.level) + '%';
   });
   tick.status.forEach((value, i) => { const cell = $('status-' + i); if (cell) cell.textContent = String(value); });
+  // The sliders follow what the aircraft does, except the one in the author's hand.
+  const sliders = $('variables').querySelectorAll('.variable');
+  (tick.variables || []).forEach((value, i) => {
+    const row = sliders[i];
+    if (value === null || !row || row.contains(document.activeElement)) return;
+    const [slider, number] = row.querySelectorAll('input');
+    slider.value = String(value);
+    number.value = String(Math.round(value * 1000) / 1000);
+  });
   for (const key of tick.keys) {
     const list = $('keys');
     list.append(make('li', { textContent: (tick.update / 18).toFixed(2) + ' s  ' + key }));

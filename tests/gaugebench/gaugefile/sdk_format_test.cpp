@@ -188,25 +188,23 @@ TEST(SdkFormat, MacrosGroupedInMacrosAreMacros) {
     EXPECT_DOUBLE_EQ(store.l["y"], 9.81);
 }
 
-// The SDK's samples write <Frequency> as a child of <Update>: said as the attribute form is.
-TEST(SdkFormat, AFrequencyElementIsSaidNotFollowed) {
+// The SDK's samples write <Frequency> as a child of <Update>: followed as the attribute form is.
+TEST(SdkFormat, AFrequencyElementIsFollowed) {
     const char* xml = R"(<SimBase.Document Type="AceXML"><SimGauge.Gauge id="Gauge">
   <Update id="Update"><Frequency>6</Frequency><Script>1 (&gt;L:x)</Script></Update>
 </SimGauge.Gauge></SimBase.Document>)";
     Gauge gauge;
     ScriptError error;
     ASSERT_TRUE(ParseGauge(xml, "g.xml", gauge, error));
-    ASSERT_EQ(gauge.notRun.size(), 1u);
-    EXPECT_EQ(gauge.notRun[0].Describe(),
-              "g.xml:2:24: the Frequency of <Update> is not followed: the bench runs it at every update (token "
-              "'Frequency')");
+    EXPECT_TRUE(gauge.notRun.empty());
     EXPECT_EQ(gauge.everyUpdate.size(), 1u);
+    EXPECT_EQ(gauge.frequencies, std::vector<double>{6});
 }
 
 // Every construct the bench does not run and every fault of a gauge, in the order of the file.
 TEST(GaugeProblems, AreAllListedNotOnlyTheFirst) {
     const char* xml = R"(<SimBase.Document Type="AceXML"><SimGauge.Gauge id="G">
-  <Update id="Update" Frequency="6"><Script>1 frob</Script></Update>
+  <Update id="Update" Frequency="often"><Script>1 frob</Script></Update>
   <Element><Visibility>(A:GEAR POSITION, furlongs)</Visibility>
     <GaugeText><GaugeString>%(1 2 +)%!z!</GaugeString></GaugeText></Element>
   <Keys><On Key="A">1 (&gt;L:a)</On></Keys>
@@ -230,7 +228,8 @@ TEST(GaugeProblems, AreAllListedNotOnlyTheFirst) {
                           "8: text without its closing quote: it runs to the end",
                       }));
     EXPECT_EQ(notRun, (std::vector<std::string>{
-                          "2: the Frequency of <Update> is not followed: the bench runs it at every update",
+                          "2: the Frequency of <Update> is 'often', no number of runs a second: it runs at every "
+                          "update",
                           "5: <Keys> is not run by the bench",
                           "6: <Failures> is not run by the bench",
                       }));

@@ -229,7 +229,7 @@ const LintRow ROWS[] = {
      "logic.xml:1:29: unknown operator: left out (token 'oops')"},
     // Every construct the bench cannot run, not only the first, in the order of the file.
     {"GaugeEveryProblem", "./Gauges/test.ini", TWO_SLOTS, TWO_WAVS,
-     "<SimBase.Document><SimGauge.Gauge><Update Frequency=\"6\"><Script>(A:LIGHT LANDING) "
+     "<SimBase.Document><SimGauge.Gauge><Update Frequency=\"fast\"><Script>(A:LIGHT LANDING) "
      "(>L:snd_a)</Script></Update>"
      "<Element><Visibility>frob</Visibility><Script>1 (L:x, fet)</Script></Element><Keys/></SimGauge.Gauge>"
      "</SimBase.Document>",
