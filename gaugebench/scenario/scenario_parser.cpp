@@ -522,12 +522,14 @@ private:
 
     // "nearest known: GEAR_TOGGLE, GEAR_UP": the events of the aircraft closest to a name.
     static std::string NearestKeyEvents(const std::string& name) {
-        std::vector<std::pair<std::size_t, std::string>> near;
+        std::vector<std::pair<std::size_t, std::string>> closest;
         for (const xmlgauge::KeyEventInfo& info : xmlgauge::KeyEventTable())
-            near.emplace_back(text::EditDistance(name, info.name), info.name);
-        std::partial_sort(near.begin(), near.begin() + std::min<std::size_t>(3, near.size()), near.end());
+            closest.emplace_back(text::EditDistance(name, info.name), info.name);
+        std::partial_sort(closest.begin(), closest.begin() + std::min<std::size_t>(3, closest.size()),
+                          closest.end());
         std::string text = "nearest known:";
-        for (std::size_t i = 0; i < near.size() && i < 3; ++i) text += (i == 0 ? " " : ", ") + near[i].second;
+        for (std::size_t i = 0; i < closest.size() && i < 3; ++i)
+            text += (i == 0 ? " " : ", ") + closest[i].second;
         return text;
     }
 
