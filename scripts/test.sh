@@ -26,6 +26,8 @@ step() {
 }
 time_table() {
   local status=$?
+  # Nothing started in the background outlives the command.
+  kill $(jobs -p) 2>/dev/null || true
   end_step
   printf '\n%-100s %8s\n' "Step" "Time"
   local i
@@ -60,6 +62,18 @@ fi
 cat build/install-deps.log
 tools/wine-run.sh --prepare >/dev/null 2>&1 &
 wine_prefix_boot=$!
+
+# The release's second build: a clone of this commit somewhere else (with this tree's uncommitted
+# edits, if any), built from nothing, so that neither the checkout's path nor an earlier build can
+# make the bytes agree. It runs beside the steps below at the lowest priority, so that it takes only
+# the processor time they leave idle (one fuzz target at a time, the Wine tests one by one, a browser
+# waiting); the release step waits for it.
+second=$(mktemp -d "${TMPDIR:-/tmp}/sg-second-build.XXXXXX")
+git clone -q --shared --no-checkout . "$second/src"
+git -C "$second/src" checkout -q "$(git rev-parse HEAD)"
+git diff --name-only --diff-filter=d -z HEAD | (cd "$second/src" && xargs -0r -I{} cp "$OLDPWD/{}" "{}")
+(cd "$second/src" && nice -n 19 scripts/package.sh "$second/dist" >"$second/build.log" 2>&1) &
+second_build=$!
 
 step "Formatting"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -111,15 +125,12 @@ ctest --preset win64
 
 step "Release archives from this checkout"
 scripts/package.sh build/release/dist >/dev/null
-step "Release archives: a second build of this commit at another path, both tried as an author would"
-# The second build: a clone of this commit somewhere else (with this tree's uncommitted edits, if
-# any), built from nothing, so that neither the checkout's path nor an earlier build can make the
-# bytes agree.
-second=$(mktemp -d "${TMPDIR:-/tmp}/sg-second-build.XXXXXX")
-git clone -q --shared --no-checkout . "$second/src"
-git -C "$second/src" checkout -q "$(git rev-parse HEAD)"
-git diff --name-only --diff-filter=d -z HEAD | (cd "$second/src" && xargs -0r -I{} cp "$OLDPWD/{}" "{}")
-(cd "$second/src" && scripts/package.sh "$second/dist" >/dev/null)
+step "Release archives: the second build, at another path, and both tried as an author would"
+if ! wait "$second_build"; then
+  tail -n 80 "$second/build.log"
+  echo "The release's second build failed (its log: $second/build.log)"
+  exit 1
+fi
 python3 tests/release/release_test.py build/release/dist "$second/dist" "$second/work"
 rm -rf "$second"
 
