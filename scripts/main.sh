@@ -35,6 +35,7 @@ echo "Gauge DLL, 64-bit (untried in a simulator): $dll64"
 echo "Gauge bench demo: open build/demo/demo.report.html (docs/guide/bench.md)."
 echo "XML gauge demo: open build/demo/sound_demo.report.html (docs/guide/bench-gauges.md)."
 echo "Example aircraft: open build/demo/aircraft_demo.report.html (docs/guide/bench.md, A whole aircraft)."
+echo "The example aircraft's whole flight: open build/demo/aircraft_flight.report.html (docs/reference/aircraft.md)."
 echo "Release, for gauge authors (README.md, Download):"
 for a in $archives; do
   printf '  %s  (%s bytes)\n' "$(pwd)/$a" "$(stat -c %s "$a")"
