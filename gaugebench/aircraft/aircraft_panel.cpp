@@ -24,6 +24,12 @@ fs::path FindEntry(const fs::path& folder, const std::string& name) {
     return {};
 }
 
+std::string BackslashesToSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
 bool IsFile(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
@@ -135,6 +141,22 @@ bool LoadAircraftPanel(const std::string& aircraft, const std::string& panelName
     panel.problems = cfg.problems;
     std::string gaugesFolder = FindPathAnyCase(root, {"Gauges"});
     if (gaugesFolder.empty()) gaugesFolder = (fs::path(root) / "Gauges").string();
+    for (const PanelSection& section : cfg.sections) {
+        if (section.virtualCockpit) continue;
+        PanelWindow& window = panel.windows.emplace_back();
+        window.name = section.name;
+        window.sizeWidth = section.sizeWidth;
+        window.sizeHeight = section.sizeHeight;
+        // The bitmap is named from the panel folder, with either slash.
+        if (!section.bitmap.empty()) {
+            std::vector<std::string> parts;
+            for (const auto& part : fs::path(BackslashesToSlashes(section.bitmap)))
+                if (part != "." && !part.empty() && part != "/") parts.push_back(part.string());
+            window.bitmap = FindPathAnyCase(panel.panelFolder, parts);
+            if (!window.bitmap.empty() && !BitmapSize(window.bitmap, window.bitmapWidth, window.bitmapHeight))
+                window.bitmap.clear();
+        }
+    }
     for (const PanelSection& section : cfg.sections)
         for (const PanelGaugeLine& line : section.gauges) {
             AircraftGauge g;
@@ -152,6 +174,20 @@ bool LoadAircraftPanel(const std::string& aircraft, const std::string& panelName
             panel.gauges.push_back(std::move(g));
         }
     return true;
+}
+
+bool BitmapSize(const std::string& path, std::int32_t& width, std::int32_t& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[26] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != 'B' || head[1] != 'M') return false;
+    const auto word = [&](std::size_t at) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(head[at]) | head[at + 1] << 8 |
+                                         head[at + 2] << 16 | static_cast<std::uint32_t>(head[at + 3]) << 24);
+    };
+    width = word(18);
+    // A negative height is a bitmap stored top-down.
+    height = word(22) < 0 ? -word(22) : word(22);
+    return width > 0 && height > 0 && width <= 65536 && height <= 65536;
 }
 
 std::string GaugeLineName(const AircraftGauge& gauge) {

@@ -27,10 +27,22 @@ struct AircraftGauge {
     std::string skipped; // why it does not run (neither runs nor sound)
 };
 
+// A 2D window of the panel as a picture: its background bitmap and its units (virtual cockpits have
+// none: their gauges are drawn on the model).
+struct PanelWindow {
+    std::string name;   // "Window00"
+    std::string bitmap; // the background bitmap found in the panel folder; empty: none
+    std::int32_t bitmapWidth = 0;
+    std::int32_t bitmapHeight = 0;
+    std::int32_t sizeWidth = 0; // size_mm; 0 when not given
+    std::int32_t sizeHeight = 0;
+};
+
 struct AircraftPanel {
     std::string panelCfgPath;
     std::string panelFolder;
     std::vector<AircraftGauge> gauges; // in panel order
+    std::vector<PanelWindow> windows;  // the 2D windows, in the simulator's order
     std::vector<std::string> problems; // lines of panel.cfg that were skipped
     bool hasSound = false;
     std::string soundParameters; // the sound gauge's parameter string
@@ -45,6 +57,9 @@ bool LoadAircraftPanel(const std::string& aircraft, const std::string& panelName
 // when it cannot be had.
 bool LoadGaugeFromCab(const std::string& cabPath, const std::string& gaugeName, std::string& bytes,
                       std::string& storedName, std::string& error);
+
+// The width and height of a BMP file, from its header. False when it is no BMP file it can read.
+bool BitmapSize(const std::string& path, std::int32_t& width, std::int32_t& height);
 
 // A gauge line as the listing names it, "[Window00] gauge03=Things!clock".
 std::string GaugeLineName(const AircraftGauge& gauge);

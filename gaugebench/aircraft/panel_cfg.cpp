@@ -35,10 +35,12 @@ bool Number(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-bool WholeNumber(std::string_view text) {
-    std::int32_t ignored = 0;
+bool WholeNumber(std::string_view text, std::int32_t& value) {
+    const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    return Number(text, ignored);
+    if (!Number(text, value)) return false;
+    if (negative) value = -value;
+    return true;
 }
 
 struct Parser {
@@ -75,9 +77,32 @@ struct Parser {
                         "); the second is skipped");
             return;
         }
-        out.sections.push_back({std::string(name), cockpit, number, {}});
-        current = &out.sections.back();
+        current = &out.sections.emplace_back();
+        current->name = std::string(name);
+        current->virtualCockpit = cockpit;
+        current->number = number;
         gaugeLines.clear();
+    }
+
+    // A window's `file=` (its background bitmap, or `file_1024=` and the like for one screen size) and
+    // `size_mm=W,H`; a value it cannot read leaves the window without it, as the picture is only shown.
+    void WindowKey(const std::string& key, std::string_view value) {
+        std::size_t offset = 0;
+        const std::string_view text = Trim(value, offset);
+        if (key == "size_mm") {
+            const std::size_t comma = text.find(',');
+            std::int32_t w = 0, h = 0;
+            std::size_t o = 0;
+            if (comma != std::string_view::npos && WholeNumber(Trim(text.substr(0, comma), o), w) &&
+                WholeNumber(Trim(text.substr(comma + 1), o), h) && w > 0 && h > 0) {
+                current->sizeWidth = w;
+                current->sizeHeight = h;
+            }
+            return;
+        }
+        if (text.empty() || current->bitmapFromFile || (key != "file" && !current->bitmap.empty())) return;
+        current->bitmap = std::string(text);
+        current->bitmapFromFile = key == "file";
     }
 
     void KeyLine(std::string_view content, std::size_t at, std::int32_t line) {
@@ -88,7 +113,11 @@ struct Parser {
         }
         std::size_t keyOffset = 0;
         const std::string key = Lower(Trim(content.substr(0, equals), keyOffset));
-        if (key.rfind("gauge", 0) != 0) return; // size_mm, position, visible, ...: not the bench's
+        if (key == "file" || key.rfind("file_", 0) == 0 || key == "size_mm") {
+            WindowKey(key, content.substr(equals + 1));
+            return;
+        }
+        if (key.rfind("gauge", 0) != 0) return; // position, visible, ...: not the bench's
         std::int32_t number = 0;
         if (!Number(std::string_view(key).substr(5), number)) {
             Problem(line, at + keyOffset, "a gauge line's key is gaugeNN, NN a number (found '" + key + "')");
@@ -119,15 +148,18 @@ struct Parser {
             return;
         }
         static const char* const FIELDS[] = {"x", "y", "width", "height"};
+        std::int32_t* const places[] = {&gauge.x, &gauge.y, &gauge.width, &gauge.height};
         for (std::size_t f = 0; f < commas.size() && f < 4; ++f) {
             const std::size_t end = f + 1 < commas.size() ? commas[f + 1] : value.size();
             std::size_t fieldOffset = 0;
             const std::string_view field = Trim(value.substr(commas[f] + 1, end - commas[f] - 1), fieldOffset);
-            if (!field.empty() && !WholeNumber(field)) {
+            if (!field.empty() && !WholeNumber(field, *places[f])) {
                 Problem(line, valueAt + commas[f] + 1 + fieldOffset,
                         std::string(FIELDS[f]) + " is a whole number (found '" + std::string(field) + "')");
                 return;
             }
+            if (f == 2) gauge.hasWidth = !field.empty();
+            if (f == 3) gauge.hasHeight = !field.empty();
         }
         if (commas.size() == 5) gauge.parameters = std::string(Trim(value.substr(commas[4] + 1), offset));
         gauge.number = number;

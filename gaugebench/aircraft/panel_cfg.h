@@ -15,7 +15,15 @@ struct PanelGaugeLine {
     std::string collection;  // before the '!'
     std::string gauge;       // after the '!'
     std::string parameters;  // after the fifth field, trimmed; may be empty
-    std::int32_t line = 0;   // where the line is in panel.cfg
+    // Its place and size on the window, in the window's units (size_mm, else the bitmap's pixels);
+    // without a size the simulator takes the gauge's own.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool hasWidth = false;
+    bool hasHeight = false;
+    std::int32_t line = 0; // where the line is in panel.cfg
     std::int32_t column = 0;
 };
 
@@ -24,6 +32,13 @@ struct PanelSection {
     bool virtualCockpit = false;
     std::int32_t number = 0;
     std::vector<PanelGaugeLine> gauges; // by NN
+    // The window's background bitmap as written (`file=`, else the first `file_1024=`-like key), in
+    // the panel folder; empty: none.
+    std::string bitmap;
+    bool bitmapFromFile = false; // `file=` gave it, which the resolution-specific keys do not replace
+    // `size_mm=W,H`: the units of the gauges' places; 0 when not given.
+    std::int32_t sizeWidth = 0;
+    std::int32_t sizeHeight = 0;
 };
 
 struct PanelCfg {

@@ -43,6 +43,8 @@ std::string ScenarioHeader(const StudioOptions& o, const Scenario& base, const I
     }
     header += "root " + ScenarioPathText(inputs.root, out) + "\n";
     if (inputs.parametersGiven) header += "ini " + Token(inputs.parameters) + "\n";
+    for (const auto& [name, value] : base.modelSettings)
+        header += "model " + name + " " + NumberText(value) + "\n";
     // The gauges of the scenario and of the command line, which come after the aircraft's (those come
     // with the aircraft).
     const std::size_t given = base.gauges.size() + o.run.inputs.gauges.size();
@@ -73,8 +75,8 @@ int StudioRun(const StudioOptions& o, StudioLink& link, StudioServer& server, co
     Scenario scenario;
     scenario.fileName = "studio";
     if (!scenarioPath.empty() && !ReadScenario(scenarioPath, scenario)) return EXIT_ERROR;
-    // The scenario gives the studio its inputs; the page, its events.
-    scenario.events.clear();
+    // The scenario gives the studio its inputs and its events, which play live with the page's on top;
+    // the session expects what it saw, not what the scenario expected.
     scenario.expectations.clear();
     scenario.endUpdate = MAX_UPDATES;
     Inputs inputs;
@@ -95,6 +97,7 @@ int StudioRun(const StudioOptions& o, StudioLink& link, StudioServer& server, co
     setup.header = ScenarioHeader(o, scenario, inputs, out);
     setup.outFolder = out.string();
     setup.notice = notice;
+    setup.windows = inputs.aircraft.windows;
     setup.soFar = &soFar;
     if (!soFar.actions.empty())
         setup.notice += "; the session's " + std::to_string(soFar.actions.size()) + " action" +
@@ -152,6 +155,7 @@ void AddStudioCommand(CLI::App& program, int& status) {
             return link.greeting.empty() ? std::string(R"({"type":"notice","text":"starting"})") : link.greeting;
         };
         handlers.message = [&link](const std::string& text) { return TakePageMessage(link, text); };
+        handlers.bitmap = [&link](std::size_t id, std::string& bytes) { return ReadPanelBitmap(link, id, bytes); };
         std::string error;
         const std::string token = NewToken();
         StudioServer* server = StartServer({token, static_cast<std::uint16_t>(options->port)}, handlers, error);

@@ -31,7 +31,7 @@ public:
         this->root = &root;
         WalkElements(root, false);
         for (const XmlElement& child : root.children)
-            if (Named(child, "Mouse")) ReadMouse(child);
+            if (Named(child, "Mouse")) ReadMouse(child, 0, 0);
     }
 
 private:
@@ -99,16 +99,22 @@ private:
         }
     }
 
-    void ReadMouse(const XmlElement& element) {
+    // An area and the areas inside it; (x, y): the place of the area around it in the gauge.
+    void ReadMouse(const XmlElement& element, double x, double y) {
+        bool hasLeft = false, hasTop = false;
+        const double left = x + NumberAttribute(element, "Left", hasLeft);
+        const double top = y + NumberAttribute(element, "Top", hasTop);
         bool hasClicks = false;
         for (const XmlElement& c : element.children) hasClicks = hasClicks || Named(c, "Click");
-        if (hasClicks) ReadArea(element);
+        if (hasClicks) ReadArea(element, left, top);
         for (const XmlElement& child : element.children)
-            if (Named(child, "Area")) ReadMouse(child);
+            if (Named(child, "Area")) ReadMouse(child, left, top);
     }
 
-    void ReadArea(const XmlElement& element) {
+    void ReadArea(const XmlElement& element, double x, double y) {
         MouseArea area;
+        area.left = x;
+        area.top = y;
         area.number = static_cast<int>(r.gauge.areas.size()) + 1;
         area.line = r.lines.At(element.offset).line;
         bool hasLeft = false, hasRight = false, hasTop = false, hasBottom = false, hasWidth = false,

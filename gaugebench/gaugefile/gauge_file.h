@@ -26,6 +26,8 @@ struct MouseArea {
     int line = 0;
     double width = 0; // the area's size, when the file gives it: a click is at its centre by default
     double height = 0;
+    double left = 0; // its place in the gauge, in the gauge's units (an area inside another: from
+    double top = 0;  // the gauge's corner, the outer areas' places added)
     std::vector<ClickHandler> clicks;
 };
 
@@ -64,6 +66,9 @@ struct Gauge {
     // Frequency>; 0 or missing: at every update.
     std::vector<double> frequencies;
     std::vector<MouseArea> areas;
+    // The gauge's own size, in the units of its areas (the SDK format's <Size>); 0 when not given.
+    double width = 0;
+    double height = 0;
     // Scripts in tooltips: compiled (so that their faults are found) but not run, as the simulator
     // runs them only while the mouse is over the area.
     std::vector<Script> tooltipScripts;

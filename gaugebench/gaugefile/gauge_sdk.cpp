@@ -16,8 +16,10 @@ public:
     void Read(const XmlElement& gaugeElement) {
         if (const std::string* name = gaugeElement.Attribute("id")) r.gauge.name = *name;
         r.CollectMacros(gaugeElement);
-        for (const XmlElement& child : gaugeElement.children)
+        for (const XmlElement& child : gaugeElement.children) {
             if (Named(child, "Update")) ReadUpdate(child);
+            if (Named(child, "Size")) GaugeReader::Pair(child.Text().text, r.gauge.width, r.gauge.height);
+        }
         root = &gaugeElement;
         Walk(gaugeElement, false);
     }
@@ -59,7 +61,7 @@ private:
             return;
         }
         if (Named(child, "MouseArea")) {
-            ReadMouseArea(child);
+            ReadMouseArea(child, 0, 0);
             return;
         }
         if (Named(child, "Keys") || Named(child, "Failures") || Named(child, "FailureArea")) {
@@ -120,14 +122,23 @@ private:
         for (const XmlElement& child : select.children) walkPart(select, child);
     }
 
-    void ReadMouseArea(const XmlElement& element) {
+    // An area and the areas inside it; (x, y): the place of the area around it in the gauge.
+    void ReadMouseArea(const XmlElement& element, double x, double y) {
         MouseArea area;
+        area.left = x;
+        area.top = y;
         area.number = static_cast<int>(r.gauge.areas.size()) + 1;
         area.line = r.lines.At(element.offset).line;
         const std::string where = "Area " + std::to_string(area.number);
         std::vector<std::string> areaKinds;
         for (const XmlElement& child : element.children) {
             if (Named(child, "Size")) GaugeReader::Pair(child.Text().text, area.width, area.height);
+            double px = 0, py = 0;
+            if ((Named(child, "FloatPosition") || Named(child, "Position")) &&
+                GaugeReader::Pair(child.Text().text, px, py)) {
+                area.left = x + px;
+                area.top = y + py;
+            }
             if (Named(child, "Tooltip")) ReadTooltip(child, where, area);
             if (Named(child, "ClickType")) r.ClickKinds(child.Text().text, child.offset, areaKinds);
         }
@@ -142,9 +153,10 @@ private:
                 area.clicks.push_back(std::move(click));
             }
         }
+        const double innerX = area.left, innerY = area.top;
         if (!area.clicks.empty()) r.gauge.areas.push_back(std::move(area));
         for (const XmlElement& child : element.children)
-            if (Named(child, "MouseArea")) ReadMouseArea(child);
+            if (Named(child, "MouseArea")) ReadMouseArea(child, innerX, innerY);
     }
 
     void ReadTooltip(const XmlElement& tooltip, const std::string& where, MouseArea& area) {

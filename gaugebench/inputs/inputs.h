@@ -98,6 +98,19 @@ struct NotRunLine {
     std::string message;
 };
 
+// A 2D window of the panel as its picture shows it: the window (bitmap, units) and its gauge lines'
+// places, each with the XML gauge that runs there, if one does.
+struct WindowPicture {
+    PanelWindow window;
+    struct Gauge {
+        std::string name; // COLLECTION!GAUGE
+        PanelGaugeLine line;
+        std::int32_t runs = -1; // its index in Inputs::gauges; -1: the module, or a gauge the bench does not run
+        bool sound = false;     // the sound gauge's line
+    };
+    std::vector<Gauge> gauges;
+};
+
 // The aircraft's panel, when one is used.
 struct AircraftInputs {
     bool used = false;
@@ -108,6 +121,7 @@ struct AircraftInputs {
     std::vector<SoundGaugeLine> soundLines; // every distinct parameter string once, in panel order
     std::vector<NotRunLine> notRun;         // gauge lines that do not run, and why
     std::vector<std::string> panelProblems; // panel.cfg lines the simulator skips
+    std::vector<WindowPicture> windows;     // the 2D windows with their gauges' places
 };
 
 struct Inputs {

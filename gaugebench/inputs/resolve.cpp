@@ -37,10 +37,15 @@ bool ResolveAircraft(const std::string& folder, const std::string& panelName, In
     aircraft.listing = DescribeAircraftPanel(panel);
     aircraft.panelProblems = panel.problems;
     std::set<std::string> seen;
+    for (const PanelWindow& window : panel.windows) aircraft.windows.push_back({window, {}});
     for (const AircraftGauge& g : panel.gauges) {
         if (g.soundLine && seen.insert(g.line.parameters).second)
             aircraft.soundLines.push_back(
                 {g.line.parameters, GaugeLineName(g) + " (" + GaugeLinePlace(panel, g) + ")"});
+        for (WindowPicture& picture : aircraft.windows)
+            if (picture.window.name == g.section)
+                picture.gauges.push_back({g.line.collection + "!" + g.line.gauge, g.line,
+                                          g.runs ? static_cast<std::int32_t>(inputs.gauges.size()) : -1, g.sound});
         if (g.runs)
             inputs.gauges.push_back({Absolute(g.path), g.line.collection + "!" + g.line.gauge, g.afterModule,
                                      GaugeLinePlace(panel, g), g.fromCab, g.text, g.source});

@@ -62,6 +62,15 @@ RequestVerdict JudgeRequest(const RequestFacts& request, const std::string& toke
         verdict.status = 101;
         return verdict;
     }
+    if (path == "/bitmap") {
+        const std::string_view id = QueryValue(request.target, "id");
+        if (id.empty() || id.size() > 6 || id.find_first_not_of("0123456789") != std::string_view::npos)
+            return Refuse(404, "a bitmap is asked for by its number");
+        RequestVerdict verdict;
+        verdict.bitmap = 0;
+        for (char c : id) verdict.bitmap = verdict.bitmap * 10 + (c - '0');
+        return verdict;
+    }
     const PageFile* file = FindPageFile(path);
     if (file == nullptr) return Refuse(404, "no such file in the studio");
     RequestVerdict verdict;

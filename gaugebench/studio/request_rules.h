@@ -28,8 +28,11 @@ struct RequestFacts {
 };
 
 struct RequestVerdict {
-    int status = 200; // 200 (a file), 101 (the WebSocket), 403, 404, 405
+    int status = 200; // 200 (a file or a bitmap), 101 (the WebSocket), 403, 404, 405
     const PageFile* file = nullptr;
+    // "/bitmap?id=N": the panel's bitmap N, of the table the studio keeps; -1: no bitmap asked. Only a
+    // number is taken from the request, never a path.
+    std::int32_t bitmap = -1;
     std::string reason; // for a refusal: what the answer says
 };
 

@@ -15,6 +15,9 @@ struct ServerHandlers {
     // A text message from a page; what it returns (if not empty) goes back to that page alone. Called on
     // the server's thread.
     std::function<std::string(const std::string& text)> message;
+    // The panel's bitmap of that number: its bytes, or false when there is none. Called on the server's
+    // thread.
+    std::function<bool(std::size_t id, std::string& bytes)> bitmap;
 };
 
 struct ServerOptions {

@@ -150,6 +150,13 @@ struct Request : std::enable_shared_from_this<Request> {
             std::make_shared<Page>(stream.release_socket(), shared)->Start(parser.release());
             return;
         }
+        if (verdict.bitmap >= 0) {
+            std::string bytes;
+            if (!shared->handlers.bitmap ||
+                !shared->handlers.bitmap(static_cast<std::size_t>(verdict.bitmap), bytes))
+                return Answer(404, "text/plain; charset=utf-8", "gaugebench studio: no such bitmap\n");
+            return Answer(200, "image/bmp", std::move(bytes));
+        }
         if (verdict.file == nullptr)
             return Answer(verdict.status, "text/plain; charset=utf-8",
                           "gaugebench studio: " + verdict.reason + "\n");

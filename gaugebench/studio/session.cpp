@@ -12,6 +12,7 @@
 #include "gaugebench/render/mix_wav.h"
 #include "gaugebench/scenario/scenario_writer.h"
 #include "gaugebench/studio/panel_model.h"
+#include "gaugebench/studio/panel_picture.h"
 
 namespace gaugebench {
 namespace {
@@ -60,6 +61,33 @@ Json PanelJson(const XmlPanel& panel, const ModuleConfig& config, const std::vec
             {"slots", slots},  {"status", status}, {"notice", notice}};
 }
 
+// The windows as the page draws them: each gauge's rectangle and its areas in the window's units.
+Json PictureJson(const std::vector<PicturePane>& panes) {
+    Json windows = Json::array();
+    for (const PicturePane& pane : panes) {
+        Json gauges = Json::array();
+        for (const PictureGauge& g : pane.gauges) {
+            Json areas = Json::array();
+            for (const PictureArea& a : g.areas)
+                areas.push_back({{"number", a.number}, {"x", a.x}, {"y", a.y}, {"w", a.width}, {"h", a.height}});
+            gauges.push_back({{"name", g.name},
+                              {"gauge", g.gauge},
+                              {"sound", g.sound},
+                              {"x", g.x},
+                              {"y", g.y},
+                              {"w", g.width},
+                              {"h", g.height},
+                              {"areas", areas}});
+        }
+        windows.push_back({{"name", pane.name},
+                           {"bitmap", pane.bitmap},
+                           {"width", pane.width},
+                           {"height", pane.height},
+                           {"gauges", gauges}});
+    }
+    return windows;
+}
+
 // An A: or C: variable's value in the unit the page shows it in; null for the clock's and for one
 // nothing has set.
 Json SimNow(const xmlgauge::SimState& sim, const PanelVariable& v) {
@@ -76,10 +104,12 @@ double VariableNow(const simhost::SimHost& host, const std::string& name) {
 }
 
 struct Live {
-    Live(const SessionSetup& setup, StudioLink& link, StudioServer& server,
+    Live(const Scenario& scenario, const SessionSetup& setup, StudioLink& link, StudioServer& server,
          std::shared_ptr<const ModuleConfig> config)
-        : setup(setup), link(link), server(server), config(std::move(config)) {}
+        : scenario(scenario), setup(setup), link(link), server(server), config(std::move(config)) {}
 
+    const Scenario& scenario; // its events play at their times, before the page's at the same update
+    std::size_t scripted = 0; // its events recorded so far
     const SessionSetup& setup;
     StudioLink& link;
     StudioServer& server;
@@ -169,8 +199,21 @@ struct Live {
             ActLine(actions[replayed].command, update, events);
     }
 
+    // The scenario's events of this update, which the run applies itself: recorded, and shown.
+    void Scripted(std::int32_t update) {
+        for (; scripted < scenario.events.size() && scenario.events[scripted].update <= update; ++scripted) {
+            const std::string line = ScriptedLine(scenario.events[scripted]);
+            if (!acted) audibleBefore = audibleNow;
+            acted = true;
+            lines.push_back({update, line, true});
+            if (!Replaying(update))
+                Send(Json{{"type", "action"}, {"update", update}, {"line", line}, {"scripted", true}}.dump());
+        }
+    }
+
     bool Before(std::int32_t update, std::vector<ScenarioEvent>& events) {
         if (setup.stop && setup.stop()) return false;
+        Scripted(update);
         if (setup.soFar != nullptr && panel != nullptr) Replay(update, events);
         if (Replaying(update)) return true; // the page's commands wait until the session is back
         if (update == replayUntil && update > 0) {
@@ -213,10 +256,14 @@ struct Live {
 
     void SendPanel(const XmlPanel& shown) {
         shownVariables = PanelVariables(shown);
-        const std::string greeting = PanelJson(shown, *config, status, setup.notice).dump();
+        std::vector<std::string> bitmaps;
+        Json message = PanelJson(shown, *config, status, setup.notice);
+        message["windows"] = PictureJson(PanelPicture(setup.windows, shown, bitmaps));
+        const std::string greeting = message.dump();
         {
             std::lock_guard<std::mutex> lock(link.mutex);
             link.greeting = greeting;
+            link.bitmaps = std::move(bitmaps);
         }
         Send(greeting);
     }
@@ -288,7 +335,7 @@ struct Live {
 
 bool RunStudioSession(const Scenario& scenario, RunOptions options, const SessionSetup& setup, StudioLink& link,
                       StudioServer& server, std::vector<std::string>& errors) {
-    Live live(setup, link, server, options.config);
+    Live live(scenario, setup, link, server, options.config);
     if (setup.soFar != nullptr) live.replayUntil = setup.soFar->update;
     if (live.config) {
         live.status = {"fsx_sound_status", "vle_window_status"};
@@ -309,7 +356,7 @@ bool RunStudioSession(const Scenario& scenario, RunOptions options, const Sessio
         // to come, and where the session got to.
         std::vector<SessionLine> kept;
         for (const SessionLine& line : live.lines)
-            if (line.command.rfind("expect ", 0) != 0) kept.push_back(line);
+            if (line.command.rfind("expect ", 0) != 0 && !line.scripted) kept.push_back(line);
         const std::vector<SessionLine>& before = setup.soFar->actions;
         kept.insert(kept.end(),
                     before.begin() + static_cast<std::ptrdiff_t>(std::min(live.replayed, before.size())),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gaugebench/inputs/inputs.h"
 #include "gaugebench/run/bench_run.h"
 #include "gaugebench/studio/page_messages.h"
 #include "gaugebench/studio/server.h"
@@ -23,7 +24,11 @@ struct StudioLink {
     std::mutex mutex;
     std::string greeting; // the panel and its state, for a page that opens
     std::vector<PageCommand> commands;
+    std::vector<std::string> bitmaps; // the panel picture's bitmaps by id: the only files the page gets
 };
+
+// The panel's bitmap of that id, read from the table the session keeps. False when there is none.
+bool ReadPanelBitmap(StudioLink& link, std::size_t id, std::string& bytes);
 
 // A message that tells the pages of an error.
 std::string ErrorMessage(const std::string& text);
@@ -36,6 +41,7 @@ std::string TakePageMessage(StudioLink& link, const std::string& text);
 struct SessionLine {
     std::int32_t update = 0;
     std::string command;
+    bool scripted = false; // an event of the scenario given to the studio, which plays it again itself
 };
 
 // What a session did, kept across an edit of its files: its actions (no expectations) at their updates
@@ -46,10 +52,11 @@ struct SessionSoFar {
 };
 
 struct SessionSetup {
-    std::string header;         // the saved scenario's first lines: aircraft, panel, root, ini, gauges
-    std::string outFolder;      // where "Save as scenario" writes (absolute)
-    std::string notice;         // said on the page as the session starts ("reloaded: ...")
-    std::function<bool()> stop; // asked at every update: true ends the session
+    std::string header;                 // the saved scenario's first lines: aircraft, panel, root, ini, gauges
+    std::string outFolder;              // where "Save as scenario" writes (absolute)
+    std::string notice;                 // said on the page as the session starts ("reloaded: ...")
+    std::vector<WindowPicture> windows; // the aircraft's 2D windows, for the panel's picture
+    std::function<bool()> stop;         // asked at every update: true ends the session
     // The actions of the session before an edit: replayed at their updates, as fast as the machine
     // goes, before the page drives the session again from the update it had reached; then kept up to
     // date for the next edit. None: a session of its own.
@@ -63,7 +70,12 @@ std::string SessionScenario(const std::string& header, const std::vector<Session
 // "set A:GEAR TOTAL PCT EXTENDED 50 percent"); empty with the reason when it cannot be one.
 std::string CommandLine(const PageCommand& command, const XmlPanel& panel, std::string& error);
 
-// Runs the session until setup.stop() says so. False with the errors when the run could not start.
+// A scenario's event as the line that does it again: its text as written, a click's names quoted where
+// they need it.
+std::string ScriptedLine(const ScenarioEvent& event);
+
+// Runs the session until setup.stop() says so. The scenario's events play at their times, the page's
+// actions on top of them; both go into the saved scenario. False with the errors when the run could not start.
 bool RunStudioSession(const Scenario& scenario, RunOptions options, const SessionSetup& setup, StudioLink& link,
                       StudioServer& server, std::vector<std::string>& errors);
 

@@ -1,6 +1,8 @@
 // The session's lines: the page's actions as scenario lines, the saved scenario, and the page's
 // messages taken for the run (see session.h).
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,18 @@ namespace gaugebench {
 
 std::string ErrorMessage(const std::string& text) {
     return nlohmann::json{{"type", "error"}, {"error", text}}.dump();
+}
+
+bool ReadPanelBitmap(StudioLink& link, std::size_t id, std::string& bytes) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(link.mutex);
+        if (id >= link.bitmaps.size()) return false;
+        path = link.bitmaps[id];
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
 }
 
 std::string TakePageMessage(StudioLink& link, const std::string& text) {
@@ -50,6 +64,14 @@ std::string CommandLine(const PageCommand& command, const XmlPanel& panel, std::
         error = "not an action";
         return {};
     }
+}
+
+std::string ScriptedLine(const ScenarioEvent& event) {
+    if (event.kind != EventKind::Click) return event.text;
+    std::string line = "click " + Token(event.variable) + " " + event.clickKind;
+    if (event.hasPoint) line += " at " + NumberText(event.pointX) + "," + NumberText(event.pointY);
+    if (!event.gauge.empty()) line += " in " + Token(event.gauge);
+    return line;
 }
 
 std::string SessionScenario(const std::string& header, const std::vector<SessionLine>& lines, std::int32_t end) {

@@ -39,6 +39,32 @@ TEST(PanelCfg, ReadsWindowsThenVirtualCockpitsInNumberOrder) {
     EXPECT_EQ(cfg.sections[3].number, 2);
 }
 
+// What the studio's picture of a window needs: each gauge's place and size, the background bitmap
+// (`file=` before the screen-size variants, whichever comes first) and size_mm.
+TEST(PanelCfg, KeepsEachWindowsBitmapUnitsAndGaugePlaces) {
+    const std::string text = "[Window00]\r\nfile_1024=small.bmp\r\nFILE = Panel Main.bmp ; the panel\r\n"
+                             "file_1280=big.bmp\r\nsize_mm=1024, 768\r\n"
+                             "gauge00=a!b, 10,-20,300,150\r\ngauge01=a!c, 5,6\r\n"
+                             "[Window01]\r\nfile_1024=only.bmp\r\nsize_mm=wide\r\n";
+    const PanelCfg cfg = ParsePanelCfg(text, "panel.cfg");
+    EXPECT_TRUE(cfg.problems.empty()) << cfg.problems.front();
+    ASSERT_EQ(cfg.sections.size(), 2u);
+    const PanelSection& main = cfg.sections[0];
+    EXPECT_EQ(main.bitmap, "Panel Main.bmp");
+    EXPECT_EQ(main.sizeWidth, 1024);
+    EXPECT_EQ(main.sizeHeight, 768);
+    ASSERT_EQ(main.gauges.size(), 2u);
+    const PanelGaugeLine& sized = main.gauges[0];
+    EXPECT_EQ(std::vector<int>({sized.x, sized.y, sized.width, sized.height}),
+              std::vector<int>({10, -20, 300, 150}));
+    EXPECT_TRUE(sized.hasWidth && sized.hasHeight);
+    const PanelGaugeLine& placed = main.gauges[1];
+    EXPECT_EQ(std::vector<int>({placed.x, placed.y}), std::vector<int>({5, 6}));
+    EXPECT_FALSE(placed.hasWidth || placed.hasHeight);
+    EXPECT_EQ(cfg.sections[1].bitmap, "only.bmp");
+    EXPECT_EQ(cfg.sections[1].sizeWidth, 0);
+}
+
 struct BadLines {
     const char* lines; // after a line [Window00]
     const char* message;

@@ -47,6 +47,7 @@ GUIDE_PAGES = [
     "docs/guide/bench-gauges.md",
     "docs/guide/lint.md",
     "docs/guide/studio.md",
+    "docs/guide/own-aircraft.md",
     "docs/reference/scenario.md",
     "docs/reference/commands.md",
     "docs/reference/exit-codes.md",

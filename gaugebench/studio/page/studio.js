@@ -176,8 +176,78 @@ function drawVariables(message) {
   });
 }
 
+// A click of an area: its left click when it takes one, else its first kind; the right button its
+// right click.
+function clickArea(gauge, area, right) {
+  const kinds = area.kinds;
+  const kind = right ? kinds.find((k) => k.startsWith('Right'))
+                     : (kinds.includes('LeftSingle') ? 'LeftSingle' : kinds.find((k) => !k.startsWith('Right')) || kinds[0]);
+  if (!kind) return false;
+  startAudio();
+  send({ type: 'click', gauge: gauge.index, area: area.number, kind });
+  return true;
+}
+
+// Each 2D window of panel.cfg as a tab: its bitmap, its gauges' rectangles and their areas, clickable.
+function drawPicture(message) {
+  const windows = message.windows || [];
+  $('picture-section').hidden = windows.length === 0;
+  const tabs = $('tabs');
+  const panes = $('panes');
+  const shown = tabs.querySelector('[aria-selected=true]');
+  const keep = shown ? shown.textContent : '';
+  tabs.replaceChildren();
+  panes.replaceChildren();
+  const percent = (value, whole) => (100 * value / whole) + '%';
+  windows.forEach((w, i) => {
+    const pane = make('div', { className: 'pane', hidden: true });
+    pane.style.aspectRatio = w.width + ' / ' + w.height;
+    pane.dataset.window = w.name;
+    if (w.bitmap >= 0)
+      pane.append(make('img', { src: 'bitmap?id=' + w.bitmap + '&token=' + encodeURIComponent(token), alt: w.name }));
+    const place = (element, r) => {
+      element.style.left = percent(r.x, w.width);
+      element.style.top = percent(r.y, w.height);
+      element.style.width = percent(r.w, w.width);
+      element.style.height = percent(r.h, w.height);
+      return element;
+    };
+    for (const g of w.gauges) {
+      const box = place(make('div', { className: 'pgauge' + (g.gauge >= 0 ? ' runs' : ''),
+                                      title: g.name + (g.sound ? ' (the sound gauge)' : '') },
+                             make('span', { textContent: g.name })), g);
+      pane.append(box);
+      if (g.gauge < 0) continue;
+      const gauge = message.gauges[g.gauge];
+      for (const a of g.areas) {
+        const area = gauge.areas.find((x) => x.number === a.number);
+        if (!area) continue;
+        const label = area.tooltip || area.does || g.name + ' area ' + a.number;
+        const button = place(make('button', { className: 'parea', title: label }), a);
+        button.setAttribute('aria-label', label);
+        button.dataset.gauge = gauge.index;
+        button.dataset.area = a.number;
+        button.addEventListener('click', () => clickArea(gauge, area, false));
+        button.addEventListener('contextmenu', (event) => { if (clickArea(gauge, area, true)) event.preventDefault(); });
+        pane.append(button);
+      }
+    }
+    const tab = make('button', { textContent: w.name });
+    tab.setAttribute('role', 'tab');
+    const select = () => {
+      for (const t of tabs.children) t.setAttribute('aria-selected', String(t === tab));
+      for (const p of panes.children) p.hidden = p !== pane;
+    };
+    tab.addEventListener('click', select);
+    tabs.append(tab);
+    panes.append(pane);
+    if (w.name === keep || (i === 0 && !windows.some((x) => x.name === keep))) select();
+  });
+}
+
 function drawPanel(message) {
   panel = message;
+  drawPicture(message);
   const areas = $('areas');
   areas.replaceChildren();
   for (const gauge of message.gauges) {
@@ -272,7 +342,8 @@ function receive(event) {
   const message = JSON.parse(event.data);
   if (message.type === 'panel') drawPanel(message);
   else if (message.type === 'tick') drawTick(message);
-  else if (message.type === 'action') log((message.update / 18).toFixed(2) + ' s  ' + message.line);
+  else if (message.type === 'action')
+    log((message.update / 18).toFixed(2) + ' s  ' + message.line + (message.scripted ? '  (scenario)' : ''));
   else if (message.type === 'saved') { notice('saved ' + message.path, false); log('saved ' + message.path); }
   else if (message.type === 'error') notice(message.error, true);
   else if (message.type === 'notice') notice(message.text, false);

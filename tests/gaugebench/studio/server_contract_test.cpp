@@ -111,6 +111,7 @@ protected:
         ServerHandlers handlers;
         handlers.greeting = [] { return std::string(R"({"type":"panel"})"); };
         handlers.message = [this](const std::string& text) { return TakePageMessage(link, text); };
+        handlers.bitmap = [this](std::size_t id, std::string& bytes) { return ReadPanelBitmap(link, id, bytes); };
         std::string error;
         server = StartServer({TOKEN, 0}, handlers, error);
         ASSERT_NE(server, nullptr) << error;
@@ -175,6 +176,44 @@ TEST_F(ServerContract, AnswersOnlyItsOwnPageWithTheTokenFromItsOwnOrigin) {
         const std::string answer = Get(c.target, c.extra, c.method);
         EXPECT_NE(answer.find(c.status), std::string::npos) << c.method << " " << c.target << ":\n" << answer;
         EXPECT_NE(answer.find(c.body), std::string::npos) << c.method << " " << c.target << ":\n" << answer;
+    }
+}
+
+// The page gets the panel's bitmaps by their number in the session's table, never by a path: a path in
+// the request, in the query or the target, reads no file.
+TEST_F(ServerContract, ServesThePanelsBitmapsByNumberOnly) {
+    const std::string folder = testing::TempDir();
+    const std::string bitmap = folder + "/studio_panel.bmp", secret = folder + "/studio_secret.txt";
+    for (const auto& [path, text] :
+         {std::pair{bitmap, std::string("BMpicture")}, {secret, std::string("SECRET")}}) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    {
+        std::lock_guard<std::mutex> lock(link.mutex);
+        link.bitmaps = {bitmap};
+    }
+    const std::string t = std::string("&token=") + TOKEN;
+    const HttpCase cases[] = {
+        {"/bitmap?id=0" + t, "", "GET", "200 OK", "BMpicture"},
+        {"/bitmap?id=0" + t, "", "GET", "image/bmp", "BMpicture"},
+        {"/bitmap?id=0", "", "GET", "403", "missing or wrong token"},
+        {"/bitmap?id=1" + t, "", "GET", "404", "no such bitmap"},
+        {"/bitmap?id=" + secret + t, "", "GET", "404", "by its number"},
+        {"/bitmap?id=..%2fstudio_secret.txt" + t, "", "GET", "404", "by its number"},
+        {"/bitmap?id=-1" + t, "", "GET", "404", "by its number"},
+        {"/bitmap?id=99999999999999999999" + t, "", "GET", "404", "by its number"},
+        {"/bitmap?path=" + secret + t, "", "GET", "404", "by its number"},
+        {secret + "?id=0" + t, "", "GET", "404", "no such file"},
+        {"/bitmap/" + secret + "?id=0" + t, "", "GET", "404", "no such file"},
+    };
+    for (const HttpCase& c : cases) {
+        const std::string answer = Get(c.target, c.extra, c.method);
+        EXPECT_NE(answer.find(c.status), std::string::npos) << c.target << ":\n" << answer;
+        EXPECT_NE(answer.find(c.body), std::string::npos) << c.target << ":\n" << answer;
+        EXPECT_EQ(answer.find("SECRET"), std::string::npos) << c.target << ":\n" << answer;
     }
 }
 

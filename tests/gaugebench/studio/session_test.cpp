@@ -104,5 +104,39 @@ TEST(StudioSession, QueuesGoodMessagesAndRefusesBadOnesWithTheReason) {
     EXPECT_EQ(link.commands.size(), 1u);
 }
 
+// A scenario's events given to the studio are saved as lines that do them again: read back, each is the
+// same event (a click's quoted names quoted again, where the parser's text of it has lost the quotes).
+TEST(StudioSession, WritesAScenariosEventsAsLinesThatReadBackTheSame) {
+    const char* lines[] = {
+        "click \"Master Battery\" RightSingle in \"my gauge.xml\"",
+        "click 2 LeftSingle at 10,20.5 in SoundDemo!engine_sounds",
+        "click 1",
+        "set A:GEAR TOTAL PCT EXTENDED 50 percent",
+        "ramp A:AIRSPEED INDICATED 120 knots over 10s",
+        "key TOGGLE_MASTER_BATTERY",
+        "set demo_engine 2",
+        "pause",
+    };
+    for (const char* line : lines) {
+        const ParsedScenario first = ParseScenario(std::string(line) + "\n", "given.scn");
+        ASSERT_TRUE(first.errors.empty()) << line << ": " << first.errors[0].message;
+        ASSERT_EQ(first.scenario.events.size(), 1u) << line;
+        const ScenarioEvent& event = first.scenario.events[0];
+        const std::string written = ScriptedLine(event);
+        const ParsedScenario again = ParseScenario(written + "\n", "saved.scn");
+        ASSERT_TRUE(again.errors.empty()) << written << ": " << again.errors[0].message;
+        ASSERT_EQ(again.scenario.events.size(), 1u) << written;
+        const ScenarioEvent& back = again.scenario.events[0];
+        EXPECT_EQ(back.kind, event.kind) << written;
+        EXPECT_EQ(back.variable, event.variable) << written;
+        EXPECT_EQ(back.gauge, event.gauge) << written;
+        EXPECT_EQ(back.clickKind, event.clickKind) << written;
+        EXPECT_EQ(back.value, event.value) << written;
+        EXPECT_EQ(back.unit, event.unit) << written;
+        EXPECT_EQ(back.duration, event.duration) << written;
+        EXPECT_EQ(back.pointY, event.pointY) << written;
+    }
+}
+
 } // namespace
 } // namespace gaugebench
