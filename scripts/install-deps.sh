@@ -10,6 +10,7 @@ linux_build=(
   libasound2-dev libpugixml-dev
   libmspack-dev
   libcli11-dev nlohmann-json3-dev libboost-dev
+  libebur128-dev ffmpeg
 )
 packages=("${linux_build[@]}")
 if [ "${1:-}" != linux-build ]; then
