@@ -21,5 +21,7 @@ endif()
 enable_language(C)
 add_library(sg_ebur128 STATIC ${SG_EBUR128_SOURCE}/ebur128/ebur128.c)
 target_include_directories(sg_ebur128 SYSTEM PUBLIC ${SG_EBUR128_SOURCE}/ebur128)
+# Upstream's own sys/queue.h for systems without one, as its Windows build uses.
+target_include_directories(sg_ebur128 SYSTEM PRIVATE ${SG_EBUR128_SOURCE}/ebur128/queue)
 set_target_properties(sg_ebur128 PROPERTIES UNITY_BUILD OFF C_STANDARD 99)
 target_compile_options(sg_ebur128 PRIVATE -w)
