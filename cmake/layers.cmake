@@ -133,16 +133,18 @@ sg_layer(gaugebench/aircraft gaugebench/text)
 sg_layer(gaugebench/scenario ${gauges} platform host)
 set(readers ${gauges} gaugebench/aircraft gaugebench/scenario)
 sg_layer(gaugebench/inputs ${readers} platform host config simhost)
-sg_layer(gaugebench/lint ${readers} gaugebench/inputs ${module_layers} simhost standin)
+# What a listener hears in a WAV file (by the module's own reader) and in the mix.
+sg_layer(gaugebench/sound platform audio)
+sg_layer(gaugebench/lint ${readers} gaugebench/inputs gaugebench/sound ${module_layers} simhost standin)
 sg_layer(gaugebench/render platform standin)
 # The run reads the slots' command words as the module does (engine/command_word.h, header only).
-sg_layer(gaugebench/run ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render platform host simhost standin
-         engine)
-sg_layer(gaugebench/outputs ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render gaugebench/run platform
-         host simhost)
-sg_layer(gaugebench/studio ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render gaugebench/run platform
-         host simhost standin)
-set(bench_parts ${readers} gaugebench/coverage gaugebench/inputs gaugebench/lint gaugebench/render gaugebench/run
+sg_layer(gaugebench/run ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render gaugebench/sound platform host
+         simhost standin engine)
+sg_layer(gaugebench/outputs ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render gaugebench/sound
+         gaugebench/run platform host simhost)
+sg_layer(gaugebench/studio ${readers} gaugebench/coverage gaugebench/inputs gaugebench/render gaugebench/sound
+         gaugebench/run platform host simhost standin)
+set(bench_parts ${readers} gaugebench/coverage gaugebench/inputs gaugebench/sound gaugebench/lint gaugebench/render gaugebench/run
                 gaugebench/outputs gaugebench/studio)
 sg_layer(gaugebench/app ${bench_parts} platform host simhost standin)
 

@@ -10,6 +10,7 @@ linux_build=(
   libasound2-dev libpugixml-dev
   libmspack-dev
   libcli11-dev nlohmann-json3-dev libboost-dev
+  libebur128-dev ffmpeg
 )
 packages=("${linux_build[@]}")
 if [ "${1:-}" != linux-build ]; then
@@ -38,6 +39,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 [ "${1:-}" != linux-build ] || exit 0
+
+# libebur128 for the MinGW builds: Debian packages it for Linux only, so its source package is
+# unpacked into build/deps/ and cmake/ebur128.cmake compiles its one C file for Windows.
+deps="$(dirname "$0")/../build/deps"
+if ! ls -d "$deps"/libebur128-*/ebur128 >/dev/null 2>&1; then
+  if ! grep -rqs "deb-src\|Types:.*deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      > /etc/apt/sources.list.d/soundgauge-src.sources
+    apt-get update -qq
+  fi
+  # The upstream tarball holds all the build needs; Debian's patches touch only its own build files.
+  mkdir -p "$deps" && (cd "$deps" && apt-get source -qq --download-only libebur128 >/dev/null &&
+    tar -xzf libebur128_*.orig.tar.gz)
+fi
 
 # The studio's browser test drives Debian's Chromium with playwright-core, pinned in its lock file;
 # never a browser of its own.

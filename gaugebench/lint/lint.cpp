@@ -346,6 +346,7 @@ private:
                      "write ./" +
                      slot.wavePath);
         slot.wav = CheckWavFile(slot.wavePath);
+        slot.soundKeyAt = where;
         static const std::map<WavVerdict, std::string> consequence = {
             {WavVerdict::Missing, ""},
             {WavVerdict::NotWave, "the WAV reader refuses it: the slot plays nothing"},
@@ -511,6 +512,26 @@ private:
         }
     }
 
+    // How the slots bound to the write's variable are played: a word only a run knows may be either.
+    void MarkRole(const GaugeWrite& write) {
+        const std::int32_t command =
+            write.constant ? SplitCommandWord(CommandWordFromValue(write.value)).command : -1;
+        for (SlotReport& slot : report.slots) {
+            if (slot.variable != write.name) continue;
+            slot.loops = slot.loops || command == CMD_LOOP || !write.constant;
+            slot.playsOnce = slot.playsOnce || command == CMD_PLAY_ONCE || !write.constant;
+        }
+    }
+
+public:
+    // Without gauges, or with one that did not load, any slot may be looped: its seam is measured.
+    void AssumeRoles() {
+        report.playKnown = !options.gauges.empty() && allGaugesLoaded;
+        if (report.playKnown) return;
+        for (SlotReport& slot : report.slots) slot.loops = true;
+    }
+
+private:
     SlotReport* SlotOf(const std::string& variable) {
         for (SlotReport& slot : report.slots)
             if (slot.variable == variable) return &slot;
@@ -538,8 +559,9 @@ private:
     }
 
     void CheckWrite(const GaugeWrite& write) {
-        const SlotReport* slot = SlotOf(write.name);
+        SlotReport* slot = SlotOf(write.name);
         if (slot != nullptr) {
+            MarkRole(write);
             // The verdict is the update cycle's own: the same functions take the number apart.
             const CommandWord word = SplitCommandWord(CommandWordFromValue(write.value));
             if (write.constant && !RunsCommand(word.command)) {
@@ -636,6 +658,8 @@ LintReport Lint(const LintOptions& options) {
     Linter linter(options, report);
     linter.Run();
     linter.CheckUnwrittenSlots();
+    linter.AssumeRoles();
+    AddSoundFindings(report);
     return report;
 }
 

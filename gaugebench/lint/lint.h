@@ -30,6 +30,12 @@ struct SlotReport {
     // With gauges: the places (file:line:column) of the writes of its variable that a run can get to,
     // each once, in the order of the gauges.
     std::vector<std::string> commandedAt;
+    // How the gauges play it: looped (command 2), once (command 1); a word not known before a run
+    // counts as both. Without gauges (or with one that did not load) every slot counts as looped for
+    // its seam, and neither gaps nor late starts are told (LintReport::playKnown).
+    bool loops = false;
+    bool playsOnce = false;
+    std::string soundKeyAt; // where its Sound key stands, for the findings of its WAV file
 };
 
 struct GaugeReport {
@@ -49,6 +55,7 @@ struct LintReport {
     std::vector<SlotReport> slots;
     std::vector<GaugeReport> gauges;
     std::vector<Finding> warnings;
+    bool playKnown = false;          // the gauges say how each slot is played (all of them loaded)
     std::vector<std::string> errors; // input that could not be read: nothing can be said about it
 
     std::int32_t SlotCount() const { return config->SlotCount(); }
@@ -75,6 +82,10 @@ std::vector<std::string> ModuleVariables(const LintReport& report);
 
 std::string FormatText(const LintReport& report);
 std::string FormatJson(const LintReport& report);
+
+// The findings of what a listener hears in the slots' WAV files (sound_findings.cpp): seams of looped
+// slots, clipping, offsets, late starts, gaps at a loop's wrap, formats that differ from the others.
+void AddSoundFindings(LintReport& report);
 
 // An aircraft's lint: the panel's listing, then one report per sound gauge line's INI (each distinct
 // parameter string once) against every XML gauge of the panel.

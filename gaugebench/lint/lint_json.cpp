@@ -4,6 +4,41 @@
 namespace gaugebench::lint {
 
 using text::Json;
+using text::JsonNumber;
+
+namespace {
+
+// The measures of a slot's WAV file, with how the gauges play it.
+Json SoundJson(const SlotReport& slot) {
+    const sound::SoundAnalysis& a = slot.wav.sound;
+    Json clips = Json::array();
+    for (const sound::ClipRun& run : a.clipRuns)
+        clips.push_back({{"seconds", JsonNumber(static_cast<double>(run.frame) / a.rate)},
+                         {"channel", run.channel + 1},
+                         {"samples", run.length}});
+    return {{"rate", a.rate},
+            {"channels", a.channels},
+            {"bits", a.bits},
+            {"seconds", JsonNumber(a.seconds)},
+            {"loops", slot.loops},
+            {"playsOnce", slot.playsOnce},
+            {"loudnessLufs", JsonNumber(a.loudness)},
+            {"truePeakDbtp", JsonNumber(a.truePeak)},
+            {"peakDbfs", JsonNumber(sound::Decibels(a.peak))},
+            {"seam",
+             {{"jump", JsonNumber(a.seamJump)},
+              {"stepP99", JsonNumber(a.stepP99)},
+              {"ratio", JsonNumber(a.SeamRatio())},
+              {"channel", a.seamChannel + 1}}},
+            {"clippedSamples", a.clippedSamples},
+            {"clipRuns", std::move(clips)},
+            {"dcOffset", JsonNumber(a.dcOffset)},
+            {"dcChannel", a.dcChannel + 1},
+            {"leadSilenceSeconds", JsonNumber(a.leadSilence)},
+            {"tailSilenceSeconds", JsonNumber(a.tailSilence)}};
+}
+
+} // namespace
 
 Json ReportJson(const LintReport& report) {
     Json doc;
@@ -24,6 +59,7 @@ Json ReportJson(const LintReport& report) {
                          {"volume", text::JsonNumber(s.volumePercent)},
                          {"wavStatus", WavVerdictName(s.wav.verdict)},
                          {"wavDetail", s.wav.detail}});
+        if (s.wav.sound.measured) slots.back()["sound"] = SoundJson(s);
         // With gauges: where they command the slot.
         if (!report.gauges.empty()) slots.back()["commandedAt"] = s.commandedAt;
     }

@@ -1,5 +1,6 @@
 // The lint's report for a person (a summary, the slot table, then the warnings) and for tools (JSON).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "gaugebench/lint/lint.h"
@@ -24,6 +25,22 @@ std::string IndexText(int index) {
     return text;
 }
 
+// ", -18.2 LUFS, -1.0 dBTP": the file's loudness where it has one.
+std::string LoudnessText(const sound::SoundAnalysis& a) {
+    if (!a.measured) return "";
+    char text[64];
+    std::string out;
+    if (std::isfinite(a.loudness)) {
+        std::snprintf(text, sizeof text, ", %.1f LUFS", a.loudness);
+        out += text;
+    }
+    if (std::isfinite(a.truePeak)) {
+        std::snprintf(text, sizeof text, ", %.1f dBTP", a.truePeak);
+        out += text;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string FormatText(const LintReport& report) {
@@ -45,8 +62,9 @@ std::string FormatText(const LintReport& report) {
             const std::string volume = Number(slot.volumePercent);
             out += "  " + IndexText(slot.index) + "    " + Pad(slot.variable, width) + "  " +
                    std::string(volume.size() < 6 ? 6 - volume.size() : 0, ' ') + volume + "  " + slot.wavePath;
-            out += slot.wav.verdict == WavVerdict::Plays ? "  (" + slot.wav.detail + ")"
-                                                         : std::string("  ") + WavVerdictName(slot.wav.verdict);
+            out += slot.wav.verdict == WavVerdict::Plays
+                       ? "  (" + slot.wav.detail + LoudnessText(slot.wav.sound) + ")"
+                       : std::string("  ") + WavVerdictName(slot.wav.verdict);
             out += "\n";
         }
     }

@@ -218,11 +218,15 @@ WavCheck CheckWavFile(const std::string& path) {
     // made in pieces here so that a huge declared size allocates nothing.
     const std::string cut = "its data chunk declares " + std::to_string(check.declaredBytes) +
                             " bytes, the file holds " + std::to_string(check.presentBytes);
+    // The pieces are kept for the measures of the sound: the file is read once.
     std::vector<BYTE> piece(65536);
+    std::vector<std::uint8_t> data;
     for (DWORD left = wave.RemainingBytes(); left > 0; left = wave.RemainingBytes()) {
         DWORD delivered = 0;
         const DWORD want = left < piece.size() ? left : static_cast<DWORD>(piece.size());
-        if (wave.ReadData(want, piece.data(), &delivered) != 0) {
+        const HRESULT read = wave.ReadData(want, piece.data(), &delivered);
+        data.insert(data.end(), piece.begin(), piece.begin() + delivered);
+        if (read != 0) {
             check.verdict = WavVerdict::Truncated;
             check.detail = cut + "; the data cannot be read to its end: the slot plays nothing";
             return check;
@@ -234,6 +238,9 @@ WavCheck CheckWavFile(const std::string& path) {
         return check;
     }
     check.verdict = WavVerdict::Plays;
+    sound::Samples samples;
+    if (sound::DecodeSamples(*wave.Format(), data.data(), data.size(), samples))
+        check.sound = sound::AnalyseSound(samples);
     return check;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gaugebench/sound/analysis.h"
+
 namespace gaugebench::lint {
 
 enum class WavVerdict {
@@ -26,6 +28,8 @@ struct WavCheck {
     std::uint32_t declaredBytes = 0;
     std::uint32_t presentBytes = 0;
     double seconds = 0; // how long the slot's sound plays, where its format is known
+    // What a listener hears in it, for a file that plays (not measured otherwise).
+    sound::SoundAnalysis sound;
 };
 
 WavCheck CheckWavFile(const std::string& path);

@@ -106,6 +106,39 @@ Json CoverageJson(const RunCoverage& c) {
     return {{"gauges", std::move(gauges)}, {"slots", std::move(slots)}};
 }
 
+// The mix's loudness, its loudest moment and where it clipped; each heard slot's loudness.
+Json SoundJson(const RunRecord& r) {
+    Json clips = Json::array();
+    for (const MixClip& clip : r.mix.clips) {
+        Json slots = Json::array();
+        for (std::int32_t i : clip.slots) slots.push_back(r.lanes[static_cast<std::size_t>(i)].slot->varName);
+        clips.push_back({{"from", SecondsValue(clip.first)},
+                         {"to", SecondsValue(clip.end)},
+                         {"seconds", SecondsValue(clip.end - clip.first)},
+                         {"samples", clip.samples},
+                         {"slots", std::move(slots)}});
+    }
+    Json loudest = nullptr;
+    if (r.mix.loudestUpdate >= 0)
+        loudest = {{"time", SecondsValue(r.mix.loudestUpdate + 1)},
+                   {"lufs", text::JsonNumber(r.mix.momentary[static_cast<std::size_t>(r.mix.loudestUpdate)])}};
+    Json slots = Json::array();
+    for (std::size_t i = 0; i < r.lanes.size(); ++i) {
+        const SlotLane& lane = r.lanes[i];
+        if (lane.spans.empty()) continue;
+        slots.push_back({{"slot", i},
+                         {"variable", lane.slot->varName},
+                         {"fileLufs", text::JsonNumber(lane.fileLoudness)},
+                         {"truePeakDbtp", text::JsonNumber(lane.truePeak)},
+                         {"heardLufs", text::JsonNumber(lane.heardLoudness)}});
+    }
+    return {{"integratedLufs", text::JsonNumber(r.mix.integrated)},
+            {"truePeakDbtp", text::JsonNumber(r.mix.truePeak)},
+            {"loudest", std::move(loudest)},
+            {"clipped", std::move(clips)},
+            {"slots", std::move(slots)}};
+}
+
 } // namespace
 
 std::string RunJson(const RunRecord& r, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -151,6 +184,7 @@ std::string RunJson(const RunRecord& r, const std::vector<std::pair<std::string,
                             {"atLoad", f.atLoad}});
     doc["findings"] = std::move(findings);
     doc["coverage"] = CoverageJson(r.coverage);
+    doc["sound"] = SoundJson(r);
     Json written = Json::object();
     for (const auto& [name, path] : files) written[name] = path;
     doc["files"] = std::move(written);

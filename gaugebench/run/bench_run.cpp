@@ -12,6 +12,8 @@
 #include "gaugebench/render/mix_sinks.h"
 #include "gaugebench/render/standin_audio.h"
 #include "gaugebench/run/slot_observer.h"
+#include "gaugebench/sound/analysis.h"
+#include "gaugebench/sound/mix_meter.h"
 #include "simhost/module_loader.h"
 #include "simhost/panel_services.h"
 
@@ -172,6 +174,7 @@ struct Run {
     XmlPanel panel;
     std::vector<ResolvedClick> clicks; // per scenario event
     MixSinks sinks;
+    sound::MixMeter meter{MIX_RATE};
     SlotObserver observer;
     ObserverGuard observerGuard;
     ModuleHolder loaded;
@@ -365,6 +368,20 @@ void ApplyDrivenEvent(Run& run, const ScenarioEvent& event) {
     }
 }
 
+// The update's share of the mix: its loudness, and whether it reached full scale.
+void MeasureMix(Run& run, std::int32_t update, const std::int16_t* frames) {
+    MixMeasures& mix = run.record.mix;
+    const sound::MixMeasure measure = run.meter.Add(frames, FRAMES_PER_UPDATE);
+    mix.momentary.push_back(measure.momentary);
+    if (std::isfinite(measure.momentary) &&
+        (mix.loudestUpdate < 0 || measure.momentary > mix.momentary[static_cast<std::size_t>(mix.loudestUpdate)]))
+        mix.loudestUpdate = update;
+    if (measure.fullScaleSamples == 0) return;
+    if (mix.clips.empty() || mix.clips.back().end != update) mix.clips.push_back({update, update, 0, {}});
+    mix.clips.back().end = update + 1;
+    mix.clips.back().samples += measure.fullScaleSamples;
+}
+
 // One update: the scenario's lines of it, the gauges before the module, token 604's tick unless
 // paused, the module's update, the gauges after it, the update's share of the mix into the sinks, the
 // expectations due. False with the error that ends the run.
@@ -435,6 +452,7 @@ bool RunUpdate(Run& run, std::int32_t update, std::string& error) {
     record.updates = update + 1;
     if (!rendered) error = "the software DirectSound left its manual clock; the mix would not be deterministic";
     if (!written) return false;
+    MeasureMix(run, update, out);
     if (run.options.driver != nullptr)
         run.options.driver->after({update, run.paused, run.panel, run.observer.now, host, out, record});
 
@@ -445,6 +463,40 @@ bool RunUpdate(Run& run, std::int32_t update, std::string& error) {
                                        run.observer, host));
     }
     return true;
+}
+
+// After the run: the mix's whole figures, the slots sounding where it clipped, and each slot's file
+// measured and its loudness as heard. In the simulator's folder, where the WAV paths lead.
+void FinishMeasures(Run& run) {
+    RunRecord& record = run.record;
+    record.mix.integrated = run.meter.Integrated();
+    record.mix.truePeak = run.meter.TruePeak();
+    for (MixClip& clip : record.mix.clips)
+        for (std::size_t i = 0; i < record.lanes.size(); ++i)
+            for (const SlotSpan& span : record.lanes[i].spans)
+                if (span.first < clip.end && span.end > clip.first) {
+                    clip.slots.push_back(static_cast<std::int32_t>(i));
+                    break;
+                }
+    for (SlotLane& lane : record.lanes) {
+        if (!lane.loaded || lane.spans.empty()) continue;
+        sound::Samples samples;
+        std::string error;
+        if (!sound::ReadSamples(lane.slot->wavePath, samples, error)) continue;
+        const sound::SoundAnalysis a = sound::AnalyseSound(samples);
+        lane.fileLoudness = a.loudness;
+        lane.truePeak = a.truePeak;
+        // Power weighted by time: a volume in hundredths of a decibel is a power of 10^(v/1000).
+        double power = 0;
+        double updates = 0;
+        for (const SlotSpan& span : lane.spans) {
+            if (span.volume <= -10000) continue; // silence: not heard
+            power += (span.end - span.first) * std::pow(10.0, span.volume / 1000.0);
+            updates += span.end - span.first;
+        }
+        if (std::isfinite(a.loudness) && power > 0)
+            lane.heardLoudness = a.loudness + 10.0 * std::log10(power / updates);
+    }
 }
 
 // After the last update (or the one that failed): the mix completed before the module's de-init, the
@@ -484,6 +536,9 @@ bool FinishRun(Run& run, std::vector<std::string>& errors) {
              0});
     }
     record.variables = host.variables;
+    FinishMeasures(run);
+    for (const MixClip& clip : record.mix.clips)
+        record.marks.push_back({clip.first, MarkKind::Finding, "mix-clipped", 0});
     MarkStopAll(record);
     if (run.options.coverage) record.coverage = CoverageOf(run);
     return ok;

@@ -3,6 +3,7 @@
 // with their results. Times are update numbers; update u covers the mix from u/18 s to (u+1)/18 s.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,29 @@ struct SlotLane {
     const SoundSlot* slot = nullptr; // in the run's configuration, which the record holds
     bool loaded = false;             // the module made a sound buffer for it
     std::vector<SlotSpan> spans;
+    // Its WAV file's integrated loudness (LUFS) and true peak (dBTP), and its loudness as heard: the
+    // file's, after the volumes its buffer played at (the slot's and the master volume as the module
+    // set them), weighted by how long it played at each. Not finite when not measured or never heard.
+    double fileLoudness = -HUGE_VAL;
+    double truePeak = -HUGE_VAL;
+    double heardLoudness = -HUGE_VAL;
+};
+
+// A stretch of updates in which the mix reached full scale, and the slots sounding then.
+struct MixClip {
+    std::int32_t first = 0;
+    std::int32_t end = 0;      // exclusive
+    std::uint64_t samples = 0; // at full scale, both channels
+    std::vector<std::int32_t> slots;
+};
+
+// The mix as a listener meets it.
+struct MixMeasures {
+    std::vector<double> momentary; // per update, LUFS over the 400 ms up to its end; -inf in silence
+    double integrated = -HUGE_VAL; // LUFS
+    double truePeak = -HUGE_VAL;   // dBTP
+    std::int32_t loudestUpdate = -1;
+    std::vector<MixClip> clips;
 };
 
 enum class MarkKind { ScenarioEvent, StopAll, KeyEvent, Finding };
@@ -96,6 +120,7 @@ struct RunRecord {
     std::shared_ptr<const ModuleConfig> config = std::make_shared<const ModuleConfig>();
     simhost::VariableStore variables;
     std::vector<SlotLane> lanes;
+    MixMeasures mix;
     std::vector<TimelineMark> marks;
     std::vector<MuteSpan> mutes;
     std::vector<ExpectationResult> results;

@@ -241,3 +241,41 @@ TEST_F(BenchTest, ARunReadsTheIniOnceForTheBenchAndOnceForTheModule) {
 
 } // namespace
 } // namespace gaugebench
+
+namespace gaugebench {
+namespace {
+
+// Two loud loops, each well within full scale alone: together they clip the mix, and only while both
+// sound. The loudness lane has one figure per update and its loudest moment lies where both sound.
+TEST_F(BenchTest, TwoLoudLoopsTogetherClipTheMix) {
+    for (const char* name : {"a", "b"}) {
+        std::filesystem::create_directories(folder / "Sound");
+        wavgen::Tone tone;
+        tone.frames = tone.rate; // one second: 441 whole cycles
+        tone.amplitude = 0.8;
+        wavgen::WriteTone(Path(std::string("Sound/") + name + ".wav"), tone);
+    }
+    Write("test.ini", "[Config]\nMaxSounds=2\n[Sounds]\nSound00=./Sound/a.wav\nSound01=./Sound/b.wav\n"
+                      "[LVars]\nLvar00=snd_a\nLvar01=snd_b\n");
+    RunRecord record;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(
+        Run("at 0 set snd_a 2\nat 1s set snd_b 2\nat 2s set snd_a 0\nat 3s set snd_b 0\nend 4s\n", record, errors))
+        << errors[0];
+    ASSERT_EQ(record.mix.clips.size(), 1u);
+    const MixClip& clip = record.mix.clips[0];
+    // Both sound from about 1 s to 2 s (a command takes effect at its update's render).
+    EXPECT_NEAR(clip.first, 18, 1);
+    EXPECT_NEAR(clip.end, 36, 1);
+    EXPECT_GT(clip.samples, 0u);
+    EXPECT_EQ(clip.slots, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(record.mix.momentary.size(), static_cast<std::size_t>(record.updates));
+    EXPECT_GE(record.mix.loudestUpdate, clip.first);
+    EXPECT_LT(record.mix.loudestUpdate, clip.end + 8); // the 400 ms window trails the moment
+    // Each loop heard as its file: both at full volume.
+    EXPECT_TRUE(std::isfinite(record.lanes[0].fileLoudness));
+    EXPECT_DOUBLE_EQ(record.lanes[0].heardLoudness, record.lanes[0].fileLoudness);
+}
+
+} // namespace
+} // namespace gaugebench

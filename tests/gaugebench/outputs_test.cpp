@@ -133,7 +133,7 @@ TEST(Outputs, JsonSummaryKeepsItsKeysInOrder) {
     for (const auto& [key, value] : json.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"scenario", "result", "updates", "seconds", "plannedUpdates",
                                               "stopped", "expectations", "results", "panel", "warnings",
-                                              "findings", "coverage", "files"}));
+                                              "findings", "coverage", "sound", "files"}));
     EXPECT_EQ(json["files"].begin().key(), "mix");
     keys.clear();
     for (const auto& [key, value] : json["results"][0].items()) keys.push_back(key);

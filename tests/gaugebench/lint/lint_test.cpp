@@ -3,6 +3,7 @@
 // builds, the exit code, and a piece of one message. Then the demo of examples/, the report
 // formats and the command line.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,10 +39,23 @@ LintReport LintIn(const fs::path& root, const LintOptions& options) {
 
 riff::Bytes Samples(std::size_t n) { return riff::Pattern(n); }
 
+// 16-bit mono at 22050 Hz: a sine of 100 samples a cycle at half scale, `frames` long, after `silent`
+// frames of silence.
+riff::Bytes SineWav(std::size_t frames, std::size_t silent = 0) {
+    riff::Bytes data;
+    for (std::size_t f = 0; f < silent + frames; ++f) {
+        const double v =
+            f < silent ? 0.0 : 0.5 * std::sin(2 * 3.141592653589793 * static_cast<double>(f - silent) / 100);
+        riff::Put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
+    }
+    return riff::WavFile(1, 1, 22050, 16, data);
+}
+
 // WAV files by kind, as rows name them.
 riff::Bytes WavOfKind(const std::string& kind) {
-    if (kind == "ok") return riff::WavFile(1, 1, 22050, 16, Samples(400));
-    if (kind == "stereo8") return riff::WavFile(1, 2, 11025, 8, Samples(400));
+    // Silence: these rows are about the INI and the gauges, not what a listener hears in the sounds.
+    if (kind == "ok") return riff::WavFile(1, 1, 22050, 16, riff::Bytes(400, 0));
+    if (kind == "stereo8") return riff::WavFile(1, 2, 11025, 8, riff::Bytes(400, 0x80));
     if (kind == "text") return {'h', 'e', 'l', 'l', 'o', '\n'};
     if (kind == "avi") return riff::RiffFile(riff::Bytes(8, 0), "AVI ");
     if (kind == "no-data") {
@@ -72,6 +86,11 @@ riff::Bytes WavOfKind(const std::string& kind) {
         return riff::RiffFile(body);
     }
     if (kind == "empty") return riff::WavFile(1, 1, 22050, 16, {});
+    // A loop of whole cycles, the same cut a quarter cycle past them (at its crest), one that starts
+    // after 0.2 s of silence.
+    if (kind == "whole-loop") return SineWav(22000);
+    if (kind == "cut-loop") return SineWav(22025);
+    if (kind == "late") return SineWav(22000, 4410);
     ADD_FAILURE() << "no WAV kind " << kind;
     return {};
 }
@@ -97,6 +116,19 @@ const char* const ONE_SLOT_HEAD =
 
 const LintRow ROWS[] = {
     {"Clean", "./Gauges/test.ini", TWO_SLOTS, TWO_WAVS, "", 2, "", 0},
+    // What a listener hears, by how the gauge plays each slot; without a gauge every slot's seam counts.
+    {"LoopOfWholeCycles", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=whole-loop",
+     "<Gauge><Update>2 (>L:snd_a)</Update></Gauge>", 1, "", 0},
+    {"LoopCutMidCycle", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=cut-loop",
+     "<Gauge><Update>2 (>L:snd_a)</Update></Gauge>", 1, "wav-loop-seam", 1, "jumps by 0.49"},
+    {"CutLoopPlayedOnce", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=cut-loop",
+     "<Gauge><Update>1 (>L:snd_a)</Update></Gauge>", 1, "", 0},
+    {"CutLoopWithoutGauges", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=cut-loop", "", 1, "wav-loop-seam",
+     1},
+    {"LateOneShot", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=late",
+     "<Gauge><Update>1 (>L:snd_a)</Update></Gauge>", 1, "wav-lead-silence", 1, "starts 0.200 s late"},
+    {"LateLoopHasAGap", "./Gauges/test.ini", ONE_SLOT_HEAD, "Sound/a.wav=late",
+     "<Gauge><Update>(L:x) (>L:snd_a)</Update></Gauge>", 1, "wav-lead-silence wav-loop-gap", 1},
     {"WindowsStylePath", "Gauges\\TEST.INI", TWO_SLOTS, TWO_WAVS, "", 2, "", 0},
     {"CleanWithGauge", "./Gauges/test.ini", TWO_SLOTS, TWO_WAVS,
      "<Gauge><Update>(L:snd_a) 0 == if{ 1 (>L:snd_a) } 75 (>L:qov_xml_sound_volume) -2002 (>L:snd_b)</Update>"
@@ -515,7 +547,7 @@ TEST_F(LintDemo, ExampleIniAndGaugeAreClean) {
               std::string::npos);
     EXPECT_NE(
         out.find("00    demo_engine_sound      80  ./Sound/demo/engine_loop.wav  (16-bit mono PCM at 22050 Hz, "
-                 "1.00 s)"),
+                 "1.00 s, "),
         std::string::npos)
         << out;
     EXPECT_NE(out.find("03    demo_gear_sound        60"), std::string::npos) << out;
