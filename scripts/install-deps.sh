@@ -10,7 +10,7 @@ linux_build=(
   libasound2-dev libpugixml-dev
   libmspack-dev
   libcli11-dev nlohmann-json3-dev libboost-dev
-  libebur128-dev ffmpeg
+  libebur128-dev
 )
 packages=("${linux_build[@]}")
 if [ "${1:-}" != linux-build ]; then
@@ -23,6 +23,7 @@ if [ "${1:-}" != linux-build ]; then
     gcab
     nodejs
     lcov
+    ffmpeg
   )
 fi
 missing=()

@@ -72,6 +72,8 @@ second=$(mktemp -d "${TMPDIR:-/tmp}/sg-second-build.XXXXXX")
 git clone -q --shared --no-checkout . "$second/src"
 git -C "$second/src" checkout -q "$(git rev-parse HEAD)"
 git diff --name-only --diff-filter=d -z HEAD | (cd "$second/src" && xargs -0r -I{} cp "$OLDPWD/{}" "{}")
+# What the install script unpacked for the build (libebur128's source for the Windows builds).
+mkdir -p "$second/src/build" && cp -r build/deps "$second/src/build/"
 (cd "$second/src" && nice -n 19 scripts/package.sh "$second/dist" >"$second/build.log" 2>&1) &
 second_build=$!
 
@@ -121,7 +123,7 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64
 tools/check-dll.sh build/win64/module/soundgauge.dll x64
 step "Test: win64 under wine64"
-ctest --preset win64
+ctest --preset win64 -j2
 
 step "Release archives from this checkout"
 scripts/package.sh build/release/dist >/dev/null
