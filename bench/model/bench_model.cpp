@@ -4,20 +4,13 @@
 // updates as the reference; the goal is at most 5 %. Runs without the model are shown beside them, for
 // scale only: without it the engine and the gear make no sound, so there is less to mix.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
-#include "gaugebench/inputs/inputs.h"
-#include "gaugebench/run/bench_run.h"
+#include "example_run.h"
 
 namespace {
 
 constexpr int RUNS = 20;
-using Clock = std::chrono::steady_clock;
 
 struct Timing {
     double whole = 1e9;   // RunScenario from start to end
@@ -25,23 +18,13 @@ struct Timing {
     double share = 1e9;   // the model's steps over the updates, of the run with the fewest updates' time
 };
 
-bool TimeRun(const gaugebench::Scenario& scenario, const gaugebench::Inputs& inputs, bool model, Timing& best) {
-    gaugebench::RunOptions options;
-    options.modulePath = inputs.modulePath;
-    options.parameters = inputs.parameters;
-    options.gauges = inputs.gauges;
-    options.config = inputs.config;
+// Without the model the engine never runs, so the flight's expectations cannot all pass.
+bool TimeRun(const examplerun::Example& example, bool model, Timing& best) {
+    gaugebench::RunOptions options = examplerun::Options(example);
     options.model = model;
     gaugebench::RunRecord record;
-    std::vector<std::string> errors;
-    const auto start = Clock::now();
-    const bool ran = gaugebench::RunScenario(scenario, options, record, errors);
-    const double whole = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!ran || (model && !gaugebench::AllPassed(record))) {
-        std::fprintf(stderr, "the example aircraft's flight failed: %s\n",
-                     errors.empty() ? "expectation" : errors[0].c_str());
-        return false;
-    }
+    double whole = 0;
+    if (!examplerun::TimedRun(example, options, model, record, whole)) return false;
     best.whole = std::min(best.whole, whole);
     if (record.loopSeconds < best.updates) best.share = record.modelSeconds / record.loopSeconds;
     best.updates = std::min(best.updates, record.loopSeconds);
@@ -51,34 +34,15 @@ bool TimeRun(const gaugebench::Scenario& scenario, const gaugebench::Inputs& inp
 } // namespace
 
 int main() {
-    const std::string scenarioPath = std::string(SG_EXAMPLES_DIR) + "/aircraft_flight.scn";
-    std::ifstream in(scenarioPath, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const gaugebench::ParsedScenario parsed =
-        gaugebench::ParseScenario(text, scenarioPath, gaugebench::ReadIncludedScenario);
-    if (!in || !parsed.errors.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", scenarioPath.c_str());
-        return 1;
-    }
-    const gaugebench::Scenario& scenario = parsed.scenario;
-    gaugebench::InputRequest request;
-    request.scenarioPath = scenarioPath;
-    request.scenario = &scenario;
-    request.module = SG_MODULE_PATH;
-    gaugebench::Inputs inputs;
-    gaugebench::SimulatorFolder folder;
-    std::string error;
-    if (!gaugebench::ResolveInputs(request, inputs, error) || !gaugebench::EnterSimulator(inputs, folder, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    examplerun::Example example;
+    if (!examplerun::Load("aircraft_flight.scn", example)) return 1;
     Timing with, without;
     for (int run = 0; run < RUNS; ++run)
-        if (!TimeRun(scenario, inputs, run % 2 == 0, run % 2 == 0 ? with : without) ||
-            !TimeRun(scenario, inputs, run % 2 != 0, run % 2 != 0 ? with : without))
+        if (!TimeRun(example, run % 2 == 0, run % 2 == 0 ? with : without) ||
+            !TimeRun(example, run % 2 != 0, run % 2 != 0 ? with : without))
             return 1;
     std::printf("the example aircraft's whole flight (%s, %zu gauges, %d updates), best of %d runs each:\n",
-                scenarioPath.c_str(), inputs.gauges.size(), scenario.endUpdate, RUNS);
+                example.path.c_str(), example.inputs.gauges.size(), example.scenario.endUpdate, RUNS);
     std::printf("  whole run without the model  %8.2f ms\n", without.whole * 1000);
     std::printf("  whole run with the model     %8.2f ms\n", with.whole * 1000);
     std::printf("  updates without the model    %8.2f ms\n", without.updates * 1000);

@@ -53,6 +53,8 @@ bool ResolveSlot(const std::string& ref, const ModuleConfig& config, std::int32_
 std::string ExpectedText(const Expectation& e) {
     if (e.kind == ExpectKind::Variable)
         return e.variable + " " + ComparisonText(e.comparison) + " " + NumberText(e.value);
+    if (e.kind == ExpectKind::SlotVolume)
+        return "slot " + e.slot + " volume " + ComparisonText(e.comparison) + " " + NumberText(e.value) + " %";
     return "slot " + e.slot + (e.kind == ExpectKind::SlotAudible ? " audible" : " silent");
 }
 
@@ -71,6 +73,15 @@ ExpectationResult Check(const Expectation& e, std::int32_t slot, const SlotObser
     }
     result.slot = slot;
     const SlotSound& sound = observer.now[static_cast<std::size_t>(slot)];
+    if (e.kind == ExpectKind::SlotVolume) {
+        // The inverse of the INI's percent: p becomes (p - 100) x 100 hundredths of a decibel.
+        const double percent = 100.0 + sound.volume / 100.0;
+        result.found = "slot " + e.slot +
+                       (sound.loaded ? " volume " + NumberText(percent) + " % (" + Describe(sound) + ")"
+                                     : " has no sound loaded");
+        result.passed = sound.loaded && Compare(percent, e.comparison, e.value);
+        return result;
+    }
     result.found = "slot " + e.slot + " " + Describe(sound);
     result.passed = Audible(sound) == (e.kind == ExpectKind::SlotAudible);
     return result;

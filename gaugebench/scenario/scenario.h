@@ -49,18 +49,18 @@ struct ScenarioGauge {
 };
 
 enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
-enum class ExpectKind { Variable, SlotAudible, SlotSilent };
+enum class ExpectKind { Variable, SlotAudible, SlotSilent, SlotVolume };
 
 struct Expectation {
     std::int32_t update = 0;
     SourcePlace place;
     ExpectKind kind = ExpectKind::Variable;
-    std::string variable; // Variable
-    Comparison comparison = Comparison::Equal;
-    double value = 0.0;
-    std::string slot;   // Slot*: an index ("3") or a slot's variable name
-    SourcePlace slotAt; // where the slot was named, for a message when it names no slot
-    std::string text;   // the expectation as written
+    std::string variable;                      // Variable
+    Comparison comparison = Comparison::Equal; // Variable, SlotVolume
+    double value = 0.0;                        // Variable; SlotVolume: percent, as the INI gives volumes
+    std::string slot;                          // Slot*: an index ("3") or a slot's variable name
+    SourcePlace slotAt;                        // where the slot was named, for a message when it names no slot
+    std::string text;                          // the expectation as written
 };
 
 struct Scenario {

@@ -648,19 +648,35 @@ private:
         e.update = update;
         e.place = {line, p.tokens[at - 1].column};
         e.text = Joined(p.tokens, at - 1);
-        const Token* first = p.Need(at, "what to expect: a variable and a comparison, or 'slot N audible|silent'");
+        const Token* first = p.Need(at, "what to expect: a variable and a comparison, or 'slot N audible|silent', "
+                                        "or 'slot N volume' and a comparison");
         if (first == nullptr) return;
         if (first->text == "slot" && !first->quoted) {
             const Token* slot = p.Need(at + 1, "slot number or slot variable after 'slot'");
-            const Token* state = slot ? p.Need(at + 2, "'audible' or 'silent'") : nullptr;
+            const Token* state = slot ? p.Need(at + 2, "'audible', 'silent' or 'volume'") : nullptr;
             if (state == nullptr || !p.Name(*slot, e.slot)) return;
             e.slotAt = {line, slot->column};
             if (state->text == "audible") {
                 e.kind = ExpectKind::SlotAudible;
             } else if (state->text == "silent") {
                 e.kind = ExpectKind::SlotSilent;
+            } else if (state->text == "volume") {
+                // "expect slot engine volume > 60": the slot's volume in percent, as the INI gives it.
+                e.kind = ExpectKind::SlotVolume;
+                const Token* op = p.Need(at + 3, "comparison (==, !=, <, <=, >, >=)");
+                const Token* value = op ? p.Need(at + 4, "volume in percent to compare with") : nullptr;
+                if (value == nullptr) return;
+                if (op->quoted || !ParseComparison(op->text, e.comparison)) {
+                    p.Fail(op->column,
+                           "'" + std::string(op->text) + "' is not a comparison (==, !=, <, <=, >, >=)");
+                    return;
+                }
+                if (!p.Number(*value, e.value) || !p.NoMore(at + 5)) return;
+                out.scenario.expectations.push_back(std::move(e));
+                return;
             } else {
-                p.Fail(state->column, "'" + std::string(state->text) + "': a slot is 'audible' or 'silent'");
+                p.Fail(state->column,
+                       "'" + std::string(state->text) + "': a slot is 'audible' or 'silent', or has a 'volume'");
                 return;
             }
             if (!p.NoMore(at + 3)) return;

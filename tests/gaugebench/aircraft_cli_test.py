@@ -320,7 +320,7 @@ class AircraftTools(unittest.TestCase):
         self.assertEqual(len(gauges), 2)
         taken = sum(g["branchesTaken"] for g in gauges)
         count = sum(g["branchCount"] for g in gauges)
-        self.assertEqual((taken, count), (14, 14))
+        self.assertEqual((taken, count), (16, 16))
 
 
 if __name__ == "__main__":

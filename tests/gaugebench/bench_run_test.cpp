@@ -2,6 +2,7 @@
 // trace and its writers, muting, Windows-style paths, slots and gauges before the module, and runs
 // refused up front.
 #include <cmath>
+#include <iterator>
 
 #include "bench_fixture.h"
 #include "gaugebench/outputs/outputs.h"
@@ -131,6 +132,39 @@ TEST_F(BenchTest, AFailedExpectationSaysWhatWasFound) {
     EXPECT_EQ(record.results[3].slot, 0);
     EXPECT_EQ(FailedCount(record), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(record.results[i].passed);
+}
+
+// A slot's volume is checked in the INI's percent: its starting volume, then a volume the module took
+// from the volume variable with command 3; a slot without a sound fails whatever the comparison.
+TEST_F(BenchTest, ASlotsVolumeIsCheckedInPercentAsTheModuleSetIt) {
+    Tone("tone.wav", 0.1);
+    Tone("long.wav", 2.0);
+    Write("test.ini", "[Config]\nMaxSounds=3\n[Sounds]\nSound00=./tone.wav\nSound01=./long.wav,80\n"
+                      "Sound02=./missing.wav\n[LVars]\nLvar00=beep\nLvar01=hum\nLvar02=gone\n");
+    struct Row {
+        const char* expectation;
+        bool passes;
+        const char* found; // a part of what the result says was found
+    };
+    const Row rows[] = {
+        {"at 0.5s expect slot hum volume == 80", true, "volume 80 % (looping at -20.00 dB)"},
+        {"at 0.5s expect slot hum volume < 80", false, "volume 80 %"},
+        {"at 1.5s expect slot hum volume == 55", true, "volume 55 % (looping at -45.00 dB)"},
+        {"at 1.5s expect slot hum volume >= 56", false, "volume 55 %"},
+        {"at 1.5s expect slot gone volume <= 100", false, "has no sound loaded"},
+    };
+    std::string scenario = "at 0 set hum 2\nat 1s set qov_xml_sound_volume 55\nset hum 3\nset gone 2\n";
+    for (const Row& row : rows) scenario += std::string(row.expectation) + "\n";
+    RunRecord record;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Run(scenario, record, errors)) << errors[0];
+    ASSERT_EQ(record.results.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].expectation);
+        EXPECT_EQ(record.results[i].passed, rows[i].passes) << record.results[i].found;
+        EXPECT_NE(record.results[i].found.find(rows[i].found), std::string::npos) << record.results[i].found;
+        EXPECT_EQ(record.results[i].slot, i == 4 ? 2 : 1);
+    }
 }
 
 TEST_F(BenchTest, ASlotThatDoesNotExistStopsTheRunBeforeItStarts) {

@@ -149,6 +149,8 @@ const GoodExpectation GOOD_EXPECTATIONS[] = {
     {"expect v >= -1", ExpectKind::Variable, "v", Comparison::GreaterEqual, -1, ""},
     {"expect slot 3 audible", ExpectKind::SlotAudible, "", Comparison::Equal, 0, "3"},
     {"expect slot engine silent", ExpectKind::SlotSilent, "", Comparison::Equal, 0, "engine"},
+    {"expect slot engine volume > 60", ExpectKind::SlotVolume, "", Comparison::Greater, 60, "engine"},
+    {"expect slot 0 volume <= 99.5", ExpectKind::SlotVolume, "", Comparison::LessEqual, 99.5, "0"},
 };
 
 TEST(ScenarioParser, EachExpectationLineBecomesItsCheck) {
@@ -204,8 +206,12 @@ const BadLine BAD_LINES[] = {
     {"at 1s expect v", 1, 15, "missing comparison"},
     {"at 1s expect v ~ 1", 1, 16, "'~' is not a comparison"},
     {"at 1s expect v == x", 1, 19, "'x' is not a number"},
-    {"at 1s expect slot 2", 1, 20, "missing 'audible' or 'silent'"},
+    {"at 1s expect slot 2", 1, 20, "missing 'audible', 'silent' or 'volume'"},
     {"at 1s expect slot 2 loud", 1, 21, "a slot is 'audible' or 'silent'"},
+    {"at 1s expect slot 2 volume", 1, 27, "missing comparison"},
+    {"at 1s expect slot 2 volume ~ 3", 1, 28, "'~' is not a comparison"},
+    {"at 1s expect slot 2 volume > loud", 1, 30, "'loud' is not a number"},
+    {"at 1s expect slot 2 volume > 3 4", 1, 32, "unexpected '4'"},
     {"wait", 1, 5, "missing duration"},
     {"wait 1s 2s", 1, 9, "unexpected '2s'"},
     {"at 1s wait 1s", 1, 7, "'wait' takes no time before it"},

@@ -4,6 +4,9 @@ INI and multimedia file functions, with the bench's software DirectSound as the 
 (and, for the XML gauge demo, Windows' XmlLite): every expectation passes, the trace is the Linux
 bench's byte for byte, and every sample of the mix is within one step of the Linux bench's.
 
+The example aircraft's whole flight (aircraft_flight.scn) runs the aircraft's model under both: the
+key events, the engine's spool-up and the gear's transit must step alike, row for row in the trace.
+
 An aircraft's scenario given as cab:SCENARIO runs from a copy whose panel ships its gauges in CAB
 files (made by Debian's gcab), which the Windows bench reads through the system's cabinet API (FDI in
 cabinet.dll) and the Linux bench through libmspack: the traces must still be equal.
@@ -27,11 +30,27 @@ def fail(message):
 
 
 def samples(path):
+    """The WAV file's header and its sample bytes."""
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 44 or data[:4] != b"RIFF" or data[8:16] != b"WAVEfmt ":
         fail(path + " is not a WAV file")
-    return data[:44], struct.unpack("<%dh" % ((len(data) - 44) // 2), data[44:])
+    return data[:44], memoryview(data)[44:]
+
+
+def largest_difference(a, b):
+    """The largest difference between two mixes' 16-bit samples. Blocks equal byte for byte are
+    skipped unread: a whole flight's mix holds tens of millions of samples."""
+    block = 1 << 16
+    worst = 0
+    for start in range(0, len(a), block):
+        x, y = a[start:start + block], b[start:start + block]
+        if x == y:
+            continue
+        n = len(x) // 2
+        pairs = zip(struct.unpack("<%dh" % n, x[:2 * n]), struct.unpack("<%dh" % n, y[:2 * n]))
+        worst = max(worst, max(abs(p - q) for p, q in pairs))
+    return worst
 
 
 def cab_copy(scenario):
@@ -83,8 +102,8 @@ def compare(scenario, folder, from_cab=False):
     header_w, mix_w = samples(out("windows", ".wav"))
     if header_l != header_w or len(mix_l) != len(mix_w):
         fail("the mixes of %s differ in format or length" % name)
-    worst = max((abs(a - b) for a, b in zip(mix_l, mix_w)), default=0)
-    print("%s: trace identical; %d samples, largest difference %d" % (name, len(mix_l), worst))
+    worst = largest_difference(mix_l, mix_w)
+    print("%s: trace identical; %d samples, largest difference %d" % (name, len(mix_l) // 2, worst))
     if worst > 1:
         fail("samples of %s differ by up to %d steps" % (name, worst))
     for suffix in (".timeline.svg", ".report.html"):

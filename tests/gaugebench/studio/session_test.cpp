@@ -138,5 +138,54 @@ TEST(StudioSession, WritesAScenariosEventsAsLinesThatReadBackTheSame) {
     }
 }
 
+// A whole scenario given to the studio, saved as its session: every event comes back the same at its
+// update, ramps with their duration and unit, key events with their argument, holds and releases, the
+// shipped flight's included lines too. The comments, waits and includes that placed them are gone.
+TEST(StudioSession, ASavedSessionKeepsAScenariosRampsKeysAndHolds) {
+    const std::string own = "at 0s   set A:GEAR HANDLE POSITION 1 # down\n"
+                            "        key COM_RADIO_SET 0x2290\n"
+                            "        key sound_set 1\n"
+                            "at 1.5s ramp A:PROP RPM:1 2400 rpm over 10s\n"
+                            "        hold A:GENERAL ENG RPM:1\n"
+                            "wait 500ms\n"
+                            "        ramp C:fs9gps:WaypointDistance 3 nmiles over u7\n"
+                            "at 4s   key THROTTLE_SET 8192\n"
+                            "        release A:GENERAL ENG RPM:1\n"
+                            "        set E:LOCAL TIME 14:30\n"
+                            "at 5s   include flight.scn\n";
+    const std::string given = std::string(SG_EXAMPLES_DIR) + "/given.scn";
+    const ParsedScenario first = ParseScenario(own, given, ReadIncludedScenario);
+    ASSERT_TRUE(first.errors.empty()) << FormatScenarioError(given, first.errors[0]);
+    std::vector<SessionLine> lines;
+    for (const ScenarioEvent& event : first.scenario.events)
+        lines.push_back({event.update, ScriptedLine(event), true});
+    const std::string text = SessionScenario("root .\n", lines, first.scenario.events.back().update + 1);
+    const ParsedScenario again = ParseScenario(text, "saved.scn");
+    ASSERT_TRUE(again.errors.empty()) << FormatScenarioError("saved.scn", again.errors[0]) << "\n" << text;
+    const std::vector<ScenarioEvent>& a = first.scenario.events;
+    const std::vector<ScenarioEvent>& b = again.scenario.events;
+    ASSERT_EQ(b.size(), a.size());
+    std::size_t ramps = 0, keys = 0, holds = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].text);
+        EXPECT_EQ(b[i].update, a[i].update);
+        EXPECT_EQ(b[i].kind, a[i].kind);
+        EXPECT_EQ(b[i].variable, a[i].variable);
+        EXPECT_EQ(b[i].value, a[i].value);
+        EXPECT_EQ(b[i].unit, a[i].unit);
+        EXPECT_EQ(b[i].simKind, a[i].simKind);
+        EXPECT_EQ(b[i].duration, a[i].duration);
+        EXPECT_EQ(b[i].keyId, a[i].keyId);
+        EXPECT_EQ(b[i].keyValue, a[i].keyValue);
+        ramps += a[i].kind == EventKind::Ramp;
+        keys += a[i].kind == EventKind::KeyEvent;
+        holds += a[i].kind == EventKind::Hold || a[i].kind == EventKind::Release;
+    }
+    // The round trip above means something only if the scenario held each kind.
+    EXPECT_GT(ramps, 2u);
+    EXPECT_GT(keys, 3u);
+    EXPECT_EQ(holds, 2u);
+}
+
 } // namespace
 } // namespace gaugebench
