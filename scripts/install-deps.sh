@@ -51,7 +51,9 @@ if ! ls -d "$deps"/libebur128-*/ebur128 >/dev/null 2>&1; then
     apt-get update -qq
   fi
   # The upstream tarball holds all the build needs; Debian's patches touch only its own build files.
-  mkdir -p "$deps" && (cd "$deps" && apt-get source -qq --download-only libebur128 >/dev/null &&
+  # A mirror that lacks Debian's own tarball fails the download after the upstream one is in: only the
+  # upstream one must be there.
+  mkdir -p "$deps" && (cd "$deps" && { apt-get source -qq --download-only libebur128 >/dev/null || true; } &&
     tar -xzf libebur128_*.orig.tar.gz)
 fi
 

@@ -15,11 +15,17 @@ namespace gaugebench {
 // time_s,update,variable,old,new,writer: one row per change, in the order they happened. `old` is
 // empty for a write that created the variable.
 std::string TraceCsv(const RunRecord& record);
-// One lane per slot (a <g class="lane">), the scenario's events, stop-all and mutes marked.
+// One lane per slot (a <g class="lane">), the scenario's events, stop-all and mutes marked; under them
+// the mix's momentary loudness (a <g class="loudnesslane">) with its loudest moment and clipped stretches.
 std::string TimelineSvg(const RunRecord& record);
 // The timeline, the expectations, the trace and a player of the mix, which links `wavLink`, the WAV
 // file's name beside the page (none when empty).
 std::string ReportHtml(const RunRecord& record, const std::string& wavLink);
+// The report's Loudness section: the mix's loudness, its loudest moment and where it clipped; per slot
+// that sounded, its file's loudness and true peak, its loudness as heard, and the lint's figures of its
+// file (the seam of a looped slot, clipping, silence at its start and end) with the lint's codes they
+// raise; each looped slot's seam as a small picture, its last and first milliseconds joined.
+std::string LoudnessHtml(const RunRecord& record);
 // The report's Coverage section: per gauge the share of branches taken, its sound writes (those that
 // never ran first), key events, quits and clicks, and its source with each script line marked (ran,
 // one way only, never, not run by the bench); per slot the commands it received. Empty when the run

@@ -2,8 +2,6 @@
 // mix, which it links beside it, so that it stays light and opens at once however long the run. No
 // scripts.
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "gaugebench/outputs/outputs.h"
 
@@ -170,41 +168,6 @@ std::string ResultText(const RunRecord& r) {
     return std::to_string(failed) + " of " + std::to_string(r.results.size()) + " expectations failed";
 }
 
-std::string Lufs(double value, const char* unit) {
-    if (!std::isfinite(value)) return "&#8212;";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, unit);
-    return text;
-}
-
-// The mix's loudness, its loudest moment and where it reached full scale; each heard slot's loudness.
-void SoundSection(std::string& html, const RunRecord& r) {
-    html += "<h2>Loudness</h2>\n<p>The mix: " + Lufs(r.mix.integrated, "LUFS") + " integrated, true peak " +
-            Lufs(r.mix.truePeak, "dBTP");
-    if (r.mix.loudestUpdate >= 0)
-        html += ", loudest " + Lufs(r.mix.momentary[static_cast<std::size_t>(r.mix.loudestUpdate)], "LUFS") +
-                " (momentary) at " + Seconds(r.mix.loudestUpdate + 1) + " s";
-    html += ".</p>\n";
-    for (const MixClip& clip : r.mix.clips) {
-        std::string slots;
-        for (std::int32_t i : clip.slots)
-            slots += (slots.empty() ? "" : ", ") + XmlEscape(r.lanes[static_cast<std::size_t>(i)].slot->varName);
-        html += "<p class=\"fail\">mix-clipped: the mix reached full scale from " + Seconds(clip.first) +
-                " s to " + Seconds(clip.end) + " s (" + std::to_string(clip.samples) + " samples), with " +
-                (slots.empty() ? "no slot" : slots) + " sounding</p>\n";
-    }
-    html += "<table><tr><th>slot</th><th>variable</th><th>file</th><th>file loudness</th><th>true peak</th>"
-            "<th>as heard</th></tr>\n";
-    for (std::size_t i = 0; i < r.lanes.size(); ++i) {
-        const SlotLane& lane = r.lanes[i];
-        if (lane.spans.empty()) continue;
-        html += "<tr><td>" + std::to_string(i) + "</td><td>" + XmlEscape(lane.slot->varName) + "</td><td>" +
-                XmlEscape(lane.slot->wavePath) + "</td><td>" + Lufs(lane.fileLoudness, "LUFS") + "</td><td>" +
-                Lufs(lane.truePeak, "dBTP") + "</td><td>" + Lufs(lane.heardLoudness, "LUFS") + "</td></tr>\n";
-    }
-    html += "</table>\n";
-}
-
 } // namespace
 
 std::string ReportHtml(const RunRecord& r, const std::string& wavLink) {
@@ -222,7 +185,8 @@ std::string ReportHtml(const RunRecord& r, const std::string& wavLink) {
             "height:auto}dt{font-weight:bold;float:left;width:9em}dd{margin-left:9em}"
             ".coverage .ran{background:#dfd}.coverage .oneway{background:#ffc}.coverage .never{background:#fdd}"
             ".coverage .notrun{background:#eee;color:#666}.coverage "
-            "pre{margin:0}summary{cursor:pointer}</style>\n</head><body>\n";
+            "pre{margin:0}summary{cursor:pointer}td.heard{background:#fdd}.seam{vertical-align:middle}</style>\n"
+            "</head><body>\n";
     html += "<h1>gaugebench: " + XmlEscape(r.scenario.fileName) + "</h1>\n<dl>\n";
     html += "<dt>result</dt><dd class=\"" +
             std::string(passed           ? "pass"
@@ -254,7 +218,7 @@ std::string ReportHtml(const RunRecord& r, const std::string& wavLink) {
     } else {
         html += "<p>No mix was written.</p>\n";
     }
-    SoundSection(html, r);
+    html += LoudnessHtml(r);
     html += "<h2>Timeline</h2>\n";
     html += TimelineSvg(r);
     Expectations(html, r);

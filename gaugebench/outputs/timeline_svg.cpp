@@ -3,7 +3,8 @@
 // volume written above it, a dashed outline when silenced; above the lanes the scenario's events
 // (numbered, listed under the picture), stop-all (red), key events of gauges (purple) and the spans in
 // which the simulator muted the sounds (sound switched off, or paused); a red cross where an
-// expectation failed, in the lane of its slot (or above the lanes for a variable).
+// expectation failed, in the lane of its slot (or above the lanes for a variable). Under the slots, a
+// lane of the mix's momentary loudness with its loudest moment and where the mix clipped.
 //
 // No two texts overlap: every text's width is estimated from its font size and its characters, and
 // labels are placed in rows by that estimate. Close event markers share one label ("17-21"); a bar's
@@ -46,6 +47,12 @@ constexpr double BAR_MAX = 28;          // the bar of a sound at 0 dB
 constexpr double BAR_MIN = 3;           // the bar of a silenced sound
 constexpr int MAX_LANE_LABEL_ROWS = 10; // beyond this a lane's labels are left out
 constexpr double LIST_LINE_H = 16;
+// The mix's loudness lane: a row for the loudest moment's label, then the plot, linear in LUFS from
+// LOUDNESS_FLOOR (quieter reads as silence) to 0 LUFS at its top.
+constexpr double LOUDNESS_LABEL_H = 18;
+constexpr double LOUDNESS_H = 60;
+constexpr double LOUDNESS_FLOOR = -60;
+constexpr double LOUDNESS_GRID = 20; // LUFS between grid lines
 
 std::string Fixed(double v, int decimals = 1) {
     char text[32];
@@ -262,6 +269,63 @@ double Lane(std::string& svg, const RunRecord& r, const Scale& s, std::size_t i,
     return height;
 }
 
+// The mix's momentary loudness as a line under the slots (one point per update, the loudest of an
+// update's pixel column where they crowd), its loudest moment marked and named, and the stretches in
+// which the mix clipped in red: how loud the run is to a listener, and where it distorts. Returns the
+// lane's height.
+double LoudnessLane(std::string& svg, const RunRecord& r, const Scale& s, double top) {
+    const double plotTop = top + LOUDNESS_LABEL_H;
+    const auto y = [&](double lufs) {
+        const double v = std::isfinite(lufs) ? std::clamp(lufs, LOUDNESS_FLOOR, 0.0) : LOUDNESS_FLOOR;
+        return plotTop + LOUDNESS_H * v / LOUDNESS_FLOOR;
+    };
+    const double height = LOUDNESS_LABEL_H + LOUDNESS_H + 8;
+    svg += "<g class=\"loudnesslane\">\n<rect class=\"stripe\" x=\"0\" y=\"" + Fixed(top) + "\" width=\"" +
+           Fixed(WIDTH) + "\" height=\"" + Fixed(height) + "\" fill=\"#f8fbf6\"/>\n";
+    svg += Text(6, top + 15, "class=\"name\"", "mix loudness");
+    svg += Text(6, top + 31, "class=\"file\"", "momentary, LUFS");
+    for (double lufs = 0; lufs >= LOUDNESS_FLOOR; lufs -= LOUDNESS_GRID) {
+        const std::string text = Fixed(lufs, 0);
+        svg += "<line class=\"grid\" x1=\"" + Fixed(LABEL_W) + "\" y1=\"" + Fixed(y(lufs), 2) + "\" x2=\"" +
+               Fixed(LABEL_W + PLOT_W) + "\" y2=\"" + Fixed(y(lufs), 2) + "\"/>\n";
+        svg += Text(LABEL_W - 4 - TextWidth(text, FONT), y(lufs) + 4, "class=\"loudnessscale\"", text);
+    }
+    for (const MixClip& clip : r.mix.clips) {
+        const double x = s.X(clip.first), w = std::max(1.0, s.X(clip.end) - x);
+        svg += "<rect class=\"mixclip\" data-first=\"" + std::to_string(clip.first) + "\" x=\"" + Fixed(x, 2) +
+               "\" y=\"" + Fixed(plotTop) + "\" width=\"" + Fixed(w, 2) + "\" height=\"" + Fixed(LOUDNESS_H) +
+               "\"><title>the mix clipped from " + Seconds(clip.first) + " s to " + Seconds(clip.end) + " s (" +
+               std::to_string(clip.samples) + " samples at full scale)</title></rect>\n";
+    }
+    // A value is the loudness of the 400 ms up to its update's end.
+    std::string points;
+    double column = -1, loudest = -HUGE_VAL;
+    const auto flush = [&] {
+        if (column >= 0) points += (points.empty() ? "" : " ") + Fixed(column, 1) + "," + Fixed(y(loudest), 2);
+    };
+    for (std::size_t u = 0; u < r.mix.momentary.size(); ++u) {
+        const double x = std::floor(s.X(static_cast<std::int32_t>(u) + 1));
+        if (x != column) {
+            flush();
+            column = x, loudest = -HUGE_VAL;
+        }
+        loudest = std::max(loudest, r.mix.momentary[u]);
+    }
+    flush();
+    svg += "<polyline class=\"loudness\" points=\"" + points + "\"/>\n";
+    if (r.mix.loudestUpdate >= 0) {
+        const double lufs = r.mix.momentary[static_cast<std::size_t>(r.mix.loudestUpdate)];
+        const double x = s.X(r.mix.loudestUpdate + 1);
+        const std::string text = "loudest " + Fixed(lufs) + " LUFS at " + Seconds(r.mix.loudestUpdate + 1) + " s";
+        svg += "<circle class=\"loudest\" data-update=\"" + std::to_string(r.mix.loudestUpdate) + "\" cx=\"" +
+               Fixed(x, 2) + "\" cy=\"" + Fixed(y(lufs), 2) + "\" r=\"3.5\"><title>" + text +
+               " (momentary)</title></circle>\n";
+        svg += Text(LabelX(x, TextWidth(text, FONT)), top + 13, "class=\"loudesttext\"", text);
+    }
+    svg += "</g>\n";
+    return height;
+}
+
 // The legend: the bar kinds, the colours of the marks, and the scale of bar heights.
 double Legend(std::string& svg, double y) {
     double x = 6;
@@ -304,6 +368,7 @@ std::string TimelineSvg(const RunRecord& r) {
         lanes += Text(6, LANES_Y + 18, "", "The INI file configures no sound slots.");
         lanesBottom += 30;
     }
+    if (!r.mix.momentary.empty()) lanesBottom += LoudnessLane(lanes, r, s, lanesBottom);
 
     // Scenario events numbered in file order, grouped by update for their markers.
     std::map<std::int32_t, std::pair<std::size_t, std::size_t>> numbersAt; // first and last number
@@ -329,7 +394,9 @@ std::string TimelineSvg(const RunRecord& r) {
            ".event{stroke:#888;stroke-dasharray:2 3}.stopall{stroke:#d22;stroke-width:2}"
            ".keyevent{stroke:#7a3ab8;stroke-dasharray:1 2}.finding{stroke:#c60;stroke-dasharray:4 "
            "2}.mute{fill:#888;opacity:0.2}.axis{stroke:#999}"
-           ".failed{stroke:#d00;stroke-width:2.5;fill:none}.failtext{fill:#b00}</style>\n";
+           ".failed{stroke:#d00;stroke-width:2.5;fill:none}.failtext{fill:#b00}"
+           ".grid{stroke:#ddd}.loudnessscale{fill:#555}.loudness{fill:none;stroke:#2a8a2a;stroke-width:1.5}"
+           ".loudest{fill:#d22}.loudesttext{fill:#2a6a2a}.mixclip{fill:#d22;opacity:0.3}</style>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + Fixed(WIDTH, 0) + "\" height=\"" + Fixed(height, 0) +
            "\" fill=\"#fff\"/>\n";
     svg += "<text x=\"6\" y=\"16\" font-size=\"" + Fixed(TITLE_FONT, 0) + "\" font-weight=\"bold\">" +

@@ -494,7 +494,8 @@ void FinishMeasures(Run& run) {
         sound::Samples samples;
         std::string error;
         if (!sound::ReadSamples(lane.slot->wavePath, samples, error)) continue;
-        const sound::SoundAnalysis a = sound::AnalyseSound(samples);
+        lane.sound = sound::AnalyseSound(samples);
+        const sound::SoundAnalysis& a = lane.sound;
         lane.fileLoudness = a.loudness;
         lane.truePeak = a.truePeak;
         // Power weighted by time: a volume in hundredths of a decibel is a power of 10^(v/1000).
@@ -507,6 +508,31 @@ void FinishMeasures(Run& run) {
         }
         if (std::isfinite(a.loudness) && power > 0)
             lane.heardLoudness = a.loudness + 10.0 * std::log10(power / updates);
+    }
+}
+
+// Where the mix clipped, as findings of the run beside the gauges' own: the slots sounding then in the
+// message, so that stretches of the same slots group as one finding with their times as its places;
+// the count is the samples at full scale.
+void AddMixFindings(RunRecord& record) {
+    for (const MixClip& clip : record.mix.clips) {
+        std::string slots;
+        for (std::size_t k = 0; k < clip.slots.size(); ++k)
+            slots += std::string(k == 0                       ? ""
+                                 : k + 1 == clip.slots.size() ? " and "
+                                                              : ", ") +
+                     record.lanes[static_cast<std::size_t>(clip.slots[k])].slot->varName;
+        char place[96];
+        std::snprintf(place, sizeof place, "mix %.3f s to %.3f s (%.3f s)", UpdateSeconds(clip.first),
+                      UpdateSeconds(clip.end), UpdateSeconds(clip.end - clip.first));
+        RunFinding finding;
+        finding.code = "mix-clipped";
+        finding.place = place;
+        finding.message = "the mix reached full scale with " + (slots.empty() ? std::string("no slot") : slots) +
+                          " sounding: their sum was louder than 16 bits hold, heard as distortion";
+        finding.firstUpdate = clip.first;
+        finding.count = static_cast<std::int64_t>(clip.samples);
+        record.findings.push_back(std::move(finding));
     }
 }
 
@@ -535,7 +561,9 @@ bool FinishRun(Run& run, std::vector<std::string>& errors) {
         record.warnings.push_back("the module left " + std::to_string(run.audio->liveBuffers()) +
                                   " sound buffer(s) alive after its de-init routine");
     for (const std::string& warning : SimVariableWarnings(run.panel)) record.warnings.push_back(warning);
+    FinishMeasures(run);
     record.findings = run.panel.findings;
+    AddMixFindings(record);
     for (const RunFinding& f : record.findings)
         record.marks.push_back({f.firstUpdate, MarkKind::Finding, f.code + " " + f.place, 0});
     for (const KeyEventRecord& k : record.keyEvents) {
@@ -547,9 +575,6 @@ bool FinishRun(Run& run, std::vector<std::string>& errors) {
              0});
     }
     record.variables = host.variables;
-    FinishMeasures(run);
-    for (const MixClip& clip : record.mix.clips)
-        record.marks.push_back({clip.first, MarkKind::Finding, "mix-clipped", 0});
     MarkStopAll(record);
     if (run.options.coverage) record.coverage = CoverageOf(run);
     return ok;

@@ -12,6 +12,7 @@
 #include "gaugebench/inputs/inputs.h"
 #include "gaugebench/scenario/scenario.h"
 #include "gaugebench/scenario/scenario_writer.h"
+#include "gaugebench/sound/analysis.h"
 #include "simhost/variables.h"
 
 namespace gaugebench {
@@ -35,6 +36,8 @@ struct SlotLane {
     double fileLoudness = -HUGE_VAL;
     double truePeak = -HUGE_VAL;
     double heardLoudness = -HUGE_VAL;
+    // Every measure of its WAV file, as the lint takes them (not measured when unread or never played).
+    sound::SoundAnalysis sound{};
 };
 
 // A stretch of updates in which the mix reached full scale, and the slots sounding then.

@@ -16,15 +16,37 @@ namespace {
 // The seam's picture: this many milliseconds each side of the wrap.
 constexpr double SEAM_PICTURE_MS = 5.0;
 
+// The rank of the 99th percentile among `count` steps.
+std::size_t PercentileRank(std::size_t count) { return (count - 1) * 99 / 100; }
+
+// The same percentile for files of up to 16 bits, whose steps are whole multiples of one step of the
+// format: counted in a table of every possible step, exact, with no copy of the sound to sort.
+double StepPercentileCounted(const Samples& s) {
+    const std::size_t frames = s.Frames();
+    const double scale = 1.0 / s.lsb;
+    std::vector<std::uint32_t> counts(std::size_t{2} << s.bits);
+    for (std::size_t f = 1; f < frames; ++f)
+        for (std::uint32_t c = 0; c < s.channels; ++c)
+            ++counts[static_cast<std::size_t>(std::lround(std::fabs(s.At(f, c) - s.At(f - 1, c)) * scale))];
+    const std::size_t rank = PercentileRank((frames - 1) * s.channels);
+    std::size_t seen = 0;
+    for (std::size_t step = 0; step < counts.size(); ++step) {
+        seen += counts[step];
+        if (seen > rank) return static_cast<double>(static_cast<float>(step * s.lsb));
+    }
+    return 0;
+}
+
 // The 99th percentile of |x[i+1] - x[i]| over every channel.
 double StepPercentile(const Samples& s) {
     const std::size_t frames = s.Frames();
     if (frames < 2) return 0;
+    if (!s.isFloat && s.bits <= 16 && s.lsb > 0) return StepPercentileCounted(s);
     std::vector<float> steps;
     steps.reserve((frames - 1) * s.channels);
     for (std::size_t f = 1; f < frames; ++f)
         for (std::uint32_t c = 0; c < s.channels; ++c) steps.push_back(std::fabs(s.At(f, c) - s.At(f - 1, c)));
-    const auto nth = steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) * 99 / 100);
+    const auto nth = steps.begin() + static_cast<std::ptrdiff_t>(PercentileRank(steps.size()));
     std::nth_element(steps.begin(), nth, steps.end());
     return *nth;
 }

@@ -11,6 +11,7 @@
 
 #include "gaugebench/render/mix_wav.h"
 #include "gaugebench/scenario/scenario_writer.h"
+#include "gaugebench/studio/live_hearing.h"
 #include "gaugebench/studio/panel_model.h"
 #include "gaugebench/studio/panel_picture.h"
 
@@ -90,6 +91,9 @@ Json PictureJson(const std::vector<PicturePane>& panes) {
 
 // An A: or C: variable's value in the unit the page shows it in; null for the clock's and for one
 // nothing has set.
+// A figure for the page; null where it has none (silence).
+Json Finite(double value) { return std::isfinite(value) ? Json(std::round(value * 10) / 10) : Json(nullptr); }
+
 Json SimNow(const xmlgauge::SimState& sim, const PanelVariable& v) {
     const auto found = sim.values.find(v.name);
     if (found == sim.values.end() || v.name.rfind("E:", 0) == 0) return nullptr;
@@ -124,6 +128,7 @@ struct Live {
     bool acted = false; // an action in the current update
     std::vector<bool> audibleBefore;
     std::vector<bool> audibleNow;
+    std::vector<FileHearing> files; // per slot, measured when it first sounds
     std::size_t keysSent = 0;
     std::int64_t findingsSent = -1;
     std::int32_t reached = 0;     // the last update run
@@ -295,15 +300,24 @@ struct Live {
     }
 
     void SendTick(const RunView& view) {
+        const MixHearing mix = HearMix(view.record.mix, view.update);
+        files.resize(view.slots.size());
         Json slots = Json::array();
         for (std::size_t i = 0; i < view.slots.size(); ++i) {
             const SlotSound& sound = view.slots[i];
-            const double level = Audible(sound) ? std::pow(10.0, sound.volume / 2000.0) : 0.0;
+            const bool audible = Audible(sound);
+            const SoundSlot& slot = config->Slot(static_cast<std::int32_t>(i));
+            if (audible && !files[i].measured) files[i] = HearFile(slot.wavePath);
+            const SlotHearing heard = HearSlot(files[i], audible, sound.volume, mix);
+            const double level = audible ? std::pow(10.0, sound.volume / 2000.0) : 0.0;
             slots.push_back({{"state", StateName(sound)},
                              {"volume", sound.volume},
                              {"pan", sound.pan},
-                             {"value", VariableNow(view.host, config->Slot(static_cast<std::int32_t>(i)).varName)},
-                             {"level", level}});
+                             {"value", VariableNow(view.host, slot.varName)},
+                             {"level", level},
+                             {"lufs", Finite(heard.loudness)},
+                             {"fileClipped", heard.fileClipped},
+                             {"mixClipped", heard.mixClipped}});
         }
         Json statusValues = Json::array();
         for (const std::string& name : status) statusValues.push_back(VariableNow(view.host, name));
@@ -317,6 +331,7 @@ struct Live {
         Json values = Json::array();
         for (const PanelVariable& v : shownVariables) values.push_back(SimNow(view.panel.sim, v));
         tick["variables"] = values;
+        tick["mix"] = {{"lufs", Finite(mix.momentary)}, {"clipped", mix.clipped}, {"clips", mix.clips}};
         std::int64_t findings = 0;
         for (const RunFinding& f : view.panel.findings) findings += f.count;
         // The findings when they change, at most once a second as their counts grow.

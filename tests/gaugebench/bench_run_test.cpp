@@ -303,6 +303,14 @@ TEST_F(BenchTest, TwoLoudLoopsTogetherClipTheMix) {
     EXPECT_NEAR(clip.end, 36, 1);
     EXPECT_GT(clip.samples, 0u);
     EXPECT_EQ(clip.slots, (std::vector<std::int32_t>{0, 1}));
+    // The stretch is a finding of the run, beside the gauges' own, naming both slots.
+    ASSERT_EQ(record.findings.size(), 1u);
+    const RunFinding& finding = record.findings[0];
+    EXPECT_EQ(finding.code, "mix-clipped");
+    EXPECT_EQ(finding.firstUpdate, clip.first);
+    EXPECT_EQ(finding.count, static_cast<std::int64_t>(clip.samples));
+    EXPECT_NE(finding.message.find("snd_a and snd_b"), std::string::npos) << finding.message;
+    EXPECT_FALSE(finding.atLoad);
     EXPECT_EQ(record.mix.momentary.size(), static_cast<std::size_t>(record.updates));
     EXPECT_GE(record.mix.loudestUpdate, clip.first);
     EXPECT_LT(record.mix.loudestUpdate, clip.end + 8); // the 400 ms window trails the moment

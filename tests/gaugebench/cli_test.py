@@ -6,11 +6,15 @@ own words, and a run refused before it starts leaves no files behind.
 
 usage: cli_test.py GAUGEBENCH DEMO_SCENARIO WORK_FOLDER
 """
+import json
+import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
+import wave
 
 BENCH, DEMO, WORK = sys.argv[1:4]
 
@@ -19,6 +23,17 @@ def run(*args, env=None):
     full_env = dict(os.environ)
     full_env.update(env or {})
     return subprocess.run([BENCH, *args], capture_output=True, text=True, env=full_env, timeout=300)
+
+
+def write_tone(path, amplitude, seconds=1.0, rate=44100, hz=441):
+    """A mono 16-bit sine of whole cycles: a clean loop."""
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        frames = int(rate * seconds)
+        w.writeframes(struct.pack("<%dh" % frames, *(round(amplitude * 32767 * math.sin(2 * math.pi * hz * i / rate))
+                                                     for i in range(frames))))
 
 
 def write(name, text):
@@ -140,6 +155,37 @@ class Cli(unittest.TestCase):
         result = run("run", path, "--out", os.path.join(folder, "out3"))
         self.assertEqual(result.returncode, 2)
         self.assertIn(path + ":3:9: cannot open the gauge file panel\\nope.xml", result.stderr)
+
+    def test_loops_that_clip_the_mix_together_are_one_finding_with_each_stretch(self):
+        # Two loops, each well within full scale alone, sound together twice: each time the mix clips,
+        # and the two stretches, heard with the same slots, are one finding on stderr with both places.
+        folder = os.path.join(WORK, "mixclip")
+        os.makedirs(os.path.join(folder, "Sound"), exist_ok=True)
+        for name in ("a", "b"):
+            write_tone(os.path.join(folder, "Sound", name + ".wav"), 0.8)
+        with open(os.path.join(folder, "loud.ini"), "w") as f:
+            f.write("[Config]\nMaxSounds=2\n[Sounds]\nSound00=./Sound/a.wav\nSound01=./Sound/b.wav\n"
+                    "[LVars]\nLvar00=snd_a\nLvar01=snd_b\n")
+        path = os.path.join(folder, "loud.scn")
+        with open(path, "w") as f:
+            f.write("ini ./loud.ini\nat 0 set snd_a 2\nat 1s set snd_b 2\nat 2s set snd_b 0\n"
+                    "at 3s set snd_b 2\nat 3.5s set snd_b 0\nend 4s\n")
+        result = run("run", path, "--json", "--out", os.path.join(folder, "out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.splitlines()
+        head = [i for i, line in enumerate(lines) if "[mix-clipped]" in line]
+        self.assertEqual(len(head), 1, result.stderr)
+        self.assertRegex(lines[head[0]], r"^gaugebench: finding: the mix reached full scale with snd_a and snd_b "
+                                         r"sounding: .* \[mix-clipped\] \(at 2 places\)$")
+        self.assertRegex(lines[head[0] + 1], r"^  mix 1\.\d+ s to 2\.\d+ s \(1\.\d+ s\) \(first at 1\.\d+ s, "
+                                             r"update 1\d, \d+ times\)$")
+        self.assertRegex(lines[head[0] + 2], r"^  mix 3\.\d+ s to 3\.\d+ s \(0\.\d+ s\) ")
+        summary = json.loads(result.stdout)
+        clipped = [f for f in summary["findings"] if f["code"] == "mix-clipped"]
+        self.assertEqual([f["update"] for f in clipped], [round(c["from"] * 18) for c in summary["sound"]["clipped"]])
+        self.assertEqual([f["count"] for f in clipped], [c["samples"] for c in summary["sound"]["clipped"]])
+        with open(os.path.join(folder, "out", "loud.report.html")) as f:
+            self.assertIn("<td>mix-clipped</td>", f.read())
 
     def test_live_without_a_sound_card_says_so(self):
         # An empty ALSA configuration has no default device, whatever the machine has.

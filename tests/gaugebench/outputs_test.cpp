@@ -1,11 +1,18 @@
 // The outputs of a run: the timeline is well-formed SVG with one lane per slot and the marks of the
 // run, whatever the names in the INI file hold; the report links the mix, says what kind of run it
 // was (as the JSON summary does) and groups findings that say the same; CSV quoting.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "bench_fixture.h"
 #include "gaugebench/outputs/outputs.h"
+#include "gaugebench/sound/analysis.h"
+#include "gaugebench/sound/samples.h"
 #include "json_texts.h"
 
 namespace gaugebench {
@@ -264,6 +271,130 @@ TEST(Outputs, TraceFieldsWithCommasOrQuotesAreQuoted) {
     EXPECT_EQ(TraceCsv(record), "time_s,update,variable,old,new,writer\n"
                                 "0.000,0,\"a,b\",,1,scenario\n"
                                 "0.000,0,\"say \"\"hi\"\"\",,nan,module\n");
+}
+
+} // namespace
+} // namespace gaugebench
+
+namespace gaugebench {
+namespace {
+
+// A 441 Hz sine at 22050 Hz, `frames` long after `silent` frames of silence, saturated at 16 bits as
+// a recording too hot clips.
+void WriteSine(const std::string& path, std::uint32_t frames, double amplitude, std::uint32_t silent = 0) {
+    riff::Bytes data;
+    for (std::uint32_t i = 0; i < silent + frames; ++i) {
+        const double v =
+            i < silent ? 0.0 : amplitude * std::sin(2 * 3.14159265358979 * 441 * (i - silent) / 22050);
+        riff::Put16(data, static_cast<std::uint16_t>(
+                              static_cast<std::int16_t>(std::clamp(std::lround(v * 32767), -32768L, 32767L))));
+    }
+    const riff::Bytes file = riff::WavFile(1, 1, 22050, 16, data);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// The report's table of slots shows the lint's figures of each slot's file as the run played it, marks
+// those that raise a finding with the lint's code, and draws the seam of each looped slot: its end
+// (before the wrap line) meets its start where the loop is clean, and jumps where it is cut mid-cycle.
+TEST_F(BenchTest, TheReportsSlotsShowTheLintsFiguresAndEachLoopsSeam) {
+    struct Case {
+        const char* variable;
+        std::uint32_t frames;
+        double amplitude;
+        std::uint32_t silent;
+        int command; // 1 once, 2 looped
+        std::vector<std::string> codes;
+    };
+    const std::vector<Case> cases = {
+        {"engine", 22050, 0.5, 0, 2, {}},                    // whole cycles
+        {"fan", 22050 - 12, 0.5, 0, 2, {"wav-loop-seam"}},   // cut near a crest
+        {"horn", 11025, 0.5, 4410, 1, {"wav-lead-silence"}}, // 0.2 s late
+        {"hot", 11025, 1.3, 0, 1, {"wav-clipped"}},
+    };
+    std::string ini = "[Config]\nMaxSounds=" + std::to_string(cases.size()) + "\n[Sounds]\n";
+    std::string lvars = "[LVars]\n", scenario;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        WriteSine(Path(std::string(c.variable) + ".wav"), c.frames, c.amplitude, c.silent);
+        ini += "Sound0" + std::to_string(i) + "=./" + c.variable + ".wav\n";
+        lvars += "Lvar0" + std::to_string(i) + "=" + c.variable + "\n";
+        scenario += "at 0 set " + std::string(c.variable) + " " + std::to_string(c.command) + "\n";
+    }
+    Write("test.ini", ini + lvars);
+    RunRecord record;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Run(scenario + "end 1.5s\n", record, errors)) << (errors.empty() ? "" : errors[0]);
+
+    const std::string html = "<div>" + LoudnessHtml(record) + "</div>";
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_string(html.c_str());
+    ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.variable);
+        const pugi::xml_node row =
+            doc.select_node(("//tr[@data-slot='" + std::to_string(i) + "']").c_str()).node();
+        ASSERT_TRUE(row);
+        std::vector<pugi::xml_node> cells;
+        for (pugi::xml_node td = row.child("td"); td; td = td.next_sibling("td")) cells.push_back(td);
+        ASSERT_EQ(cells.size(), 11u);
+        // The lint's figures of the same file.
+        sound::Samples samples;
+        std::string error;
+        ASSERT_TRUE(sound::ReadSamples(Path(std::string(c.variable) + ".wav"), samples, error)) << error;
+        const sound::SoundAnalysis a = sound::AnalyseSound(samples);
+        const std::string seam = cells[6].text().get();
+        const std::string clipping = cells[7].text().get();
+        const std::string silence = cells[8].text().get();
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.1f", a.SeamRatio());
+        char lead[32];
+        std::snprintf(lead, sizeof lead, "%.3f s", a.leadSilence);
+        if (c.command == 2)
+            EXPECT_EQ(seam.rfind(ratio, 0), 0u) << seam;
+        else
+            EXPECT_EQ(seam, "not looped");
+        EXPECT_EQ(clipping, a.clipRuns.empty() ? "none"
+                                               : std::to_string(a.clipRuns.size()) + " run" +
+                                                     (a.clipRuns.size() == 1 ? "" : "s") + ", " +
+                                                     std::to_string(a.clippedSamples) + " samples");
+        EXPECT_EQ(silence.rfind(lead, 0), 0u) << silence;
+        // A figure that raises a finding is marked, and the code named.
+        const auto marked = [&](std::size_t k) {
+            return std::string(cells[k].attribute("class").value()) == "heard";
+        };
+        const auto has = [&](const char* code) { return std::count(c.codes.begin(), c.codes.end(), code) > 0; };
+        EXPECT_EQ(marked(6), has("wav-loop-seam"));
+        EXPECT_EQ(marked(7), has("wav-clipped"));
+        EXPECT_EQ(marked(8), has("wav-lead-silence"));
+        std::string codes;
+        for (const std::string& code : c.codes) codes += (codes.empty() ? "" : ", ") + code;
+        EXPECT_EQ(cells[9].text().get(), codes);
+        // The seam's picture, for looped slots: the end's last point and the start's first, on either
+        // side of the wrap line, as far apart as the jump.
+        const pugi::xml_node picture = cells[10].child("svg");
+        ASSERT_EQ(static_cast<bool>(picture), c.command == 2);
+        if (!picture) continue;
+        const auto points = [&](const char* cls) {
+            std::vector<std::pair<double, double>> out;
+            std::istringstream text(
+                picture.find_child_by_attribute("polyline", "class", cls).attribute("points").value());
+            for (double x = 0, y = 0; text >> x && text.ignore(1) && text >> y;) out.emplace_back(x, y);
+            return out;
+        };
+        const auto end = points("end"), start = points("start");
+        ASSERT_EQ(end.size() + start.size(),
+                  a.seamPicture.size() + 1); // the start's line begins at the end's last point
+        const double wrap = picture.child("line").next_sibling("line").attribute("x1").as_double();
+        EXPECT_LT(end.back().first, wrap);
+        EXPECT_GT(start[1].first, wrap);
+        const double height = picture.attribute("height").as_double();
+        const double jump = std::fabs(start[1].second - end.back().second) / (height / 2 - 2);
+        double range = 0.125;
+        for (const float v : a.seamPicture) range = std::max(range, static_cast<double>(std::fabs(v)));
+        EXPECT_NEAR(jump * range, a.seamJump, 0.05 * range);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,15 @@ std::vector<CrowdedRun> CrowdedRuns() {
         for (std::int32_t u = 0; u < 400; ++u) spans.push_back({u, u + 1, true, -25 * u, 0});
         r.lanes.push_back(LaneOf("engine", spans));
         runs.push_back({"a volume at every update", std::move(r), false});
+    }
+    {
+        // The mix's loudness lane, its loudest moment at the very end and a clipped stretch.
+        RunRecord r = Events(90, {5, 80});
+        r.lanes.push_back(LaneOf("engine", {{0, 90, true, 0, 0}}));
+        for (std::int32_t u = 0; u < 90; ++u) r.mix.momentary.push_back(u == 0 ? -HUGE_VAL : -40.0 + u * 0.4);
+        r.mix.loudestUpdate = 89;
+        r.mix.clips.push_back({70, 89, 1000, {0}});
+        runs.push_back({"the mix's loudness", std::move(r), true});
     }
     return runs;
 }
@@ -327,6 +337,118 @@ TEST(Timeline, FailedExpectationsAreMarkedAtTheirTimeAndLane) {
         EXPECT_NE(std::string(cross.node().child("title").child_value()).find("line " + line), std::string::npos);
     }
     EXPECT_EQ(read.root.select_nodes("//text[contains(@class,'faillist')]").size(), 4u);
+}
+
+} // namespace
+} // namespace gaugebench
+
+namespace gaugebench {
+namespace {
+
+// The loudness lane's plot as the picture draws it: x of an update's end, y of a loudness.
+struct LoudnessPlot {
+    double left, right, top, bottom, floor;
+    double X(double update, double updates) const { return left + (right - left) * update / updates; }
+    double Y(double lufs) const { return top + (bottom - top) * std::clamp(lufs, floor, 0.0) / floor; }
+};
+
+LoudnessPlot ReadPlot(const pugi::xml_node& root) {
+    const pugi::xml_node axis = root.select_node("//g[@class='axis']/line").node();
+    std::vector<double> grid;
+    for (const pugi::xpath_node& n : root.select_nodes("//g[@class='loudnesslane']/line[@class='grid']"))
+        grid.push_back(n.node().attribute("y1").as_double());
+    double floor = 0;
+    for (const pugi::xpath_node& n : root.select_nodes("//text[@class='loudnessscale']"))
+        floor = std::min(floor, std::stod(n.node().child_value()));
+    if (grid.empty()) return {0, 0, 0, 0, 0};
+    return {axis.attribute("x1").as_double(), axis.attribute("x2").as_double(),
+            *std::min_element(grid.begin(), grid.end()), *std::max_element(grid.begin(), grid.end()), floor};
+}
+
+// The line follows the momentary loudness (silence at the floor); a long run keeps one point per pixel
+// column, its loudest; the loudest moment is a dot at its time and level, named in a label; clipped
+// stretches are bands at their time.
+TEST(Timeline, TheMixsLoudnessIsALineWithItsLoudestMomentAndClippedStretches) {
+    struct Case {
+        const char* name;
+        std::int32_t updates;
+        std::int32_t loudest;
+        std::vector<MixClip> clips;
+    };
+    const Case cases[] = {
+        {"short", 40, 25, {{10, 14, 300, {0}}}},
+        {"longer than the plot is wide", 4000, 3999, {{100, 101, 2, {0}}, {2000, 2400, 9000, {0}}}},
+        {"silent throughout", 30, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord r = Events(c.updates, {});
+        r.lanes.push_back(LaneOf("engine", {{0, c.updates, true, 0, 0}}));
+        // A slow rise and fall with silence at the start; the loudest update stands out.
+        for (std::int32_t u = 0; u < c.updates; ++u)
+            r.mix.momentary.push_back(c.loudest < 0 || u < 3 ? -HUGE_VAL : -50.0 + 20.0 * std::sin(u * 0.01));
+        if (c.loudest >= 0) r.mix.momentary[static_cast<std::size_t>(c.loudest)] = -6.5;
+        r.mix.loudestUpdate = c.loudest;
+        r.mix.clips = c.clips;
+        Read read;
+        ReadSvg(TimelineSvg(r), read);
+        const LoudnessPlot plot = ReadPlot(read.root);
+        ASSERT_LT(plot.top, plot.bottom);
+        ASSERT_LT(plot.floor, -20);
+
+        const pugi::xml_node line = read.root.select_node("//polyline[@class='loudness']").node();
+        ASSERT_TRUE(line);
+        std::vector<std::pair<double, double>> points;
+        std::istringstream text(line.attribute("points").value());
+        for (double x = 0, y = 0; text >> x && text.ignore(1) && text >> y;) points.emplace_back(x, y);
+        EXPECT_LE(points.size(), static_cast<std::size_t>(plot.right - plot.left) + 1);
+        EXPECT_GE(points.size(), std::min<std::size_t>(static_cast<std::size_t>(c.updates), 800));
+        for (const auto& [x, y] : points) {
+            // Each point is the loudest of the updates whose end falls in its pixel column.
+            double loudest = -HUGE_VAL;
+            for (std::int32_t u = 0; u < c.updates; ++u)
+                if (std::floor(plot.X(u + 1, c.updates)) == x)
+                    loudest = std::max(loudest, r.mix.momentary[static_cast<std::size_t>(u)]);
+            EXPECT_NEAR(y, plot.Y(std::isfinite(loudest) ? loudest : plot.floor), 0.01) << x;
+        }
+
+        const pugi::xml_node dot = read.root.select_node("//circle[@class='loudest']").node();
+        const pugi::xml_node label = read.root.select_node("//text[@class='loudesttext']").node();
+        if (c.loudest < 0) {
+            EXPECT_FALSE(dot);
+            EXPECT_FALSE(label);
+        } else {
+            ASSERT_TRUE(dot);
+            EXPECT_NEAR(dot.attribute("cx").as_double(), plot.X(c.loudest + 1, c.updates), 0.01);
+            EXPECT_NEAR(dot.attribute("cy").as_double(), plot.Y(-6.5), 0.01);
+            ASSERT_TRUE(label);
+            EXPECT_NE(std::string(label.child_value()).find("-6.5 LUFS at " + Seconds(c.loudest + 1) + " s"),
+                      std::string::npos)
+                << label.child_value();
+            EXPECT_LE(label.attribute("x").as_double() + 0.62 * 11 * Characters(label.child_value()),
+                      read.root.attribute("width").as_double());
+        }
+
+        const pugi::xpath_node_set bands = read.root.select_nodes("//rect[@class='mixclip']");
+        ASSERT_EQ(bands.size(), c.clips.size());
+        for (std::size_t k = 0; k < c.clips.size(); ++k) {
+            const pugi::xml_node band = bands[k].node();
+            EXPECT_NEAR(band.attribute("x").as_double(), plot.X(c.clips[k].first, c.updates), 0.01);
+            // At least a pixel wide, however short.
+            const double width = plot.X(c.clips[k].end, c.updates) - plot.X(c.clips[k].first, c.updates);
+            EXPECT_NEAR(band.attribute("width").as_double(), std::max(1.0, width), 0.01);
+        }
+    }
+}
+
+// A record without a rendered mix (a refused or empty run) has no loudness lane.
+TEST(Timeline, NoMixNoLoudnessLane) {
+    RunRecord r = Events(20, {});
+    r.lanes.push_back(LaneOf("engine", {{0, 20, true, 0, 0}}));
+    Read read;
+    ReadSvg(TimelineSvg(r), read);
+    EXPECT_FALSE(read.root.select_node("//g[@class='loudnesslane']"));
+    EXPECT_TRUE(read.root.select_node("//g[@class='lane']"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The studio in Debian's headless Chromium, as an author uses it: open it on the example aircraft
 // (its icon loads, its console stays clean), filter the variables, click the area that plays a sound,
-// move a slider, edit a gauge (the session is replayed against it) and click again, see the slot's strip turn to playing and the mix
+// move a slider, edit a gauge (the session is replayed against it) and click again, see the slot's strip turn to playing (with its loudness, and the mix's meter) and the mix
 // reach the page's Web Audio graph, close the page (the bench goes on), save the session, end the
 // studio with Ctrl+C, and run the saved scenario with `gaugebench run` (it passes).
 // Usage: node studio_in_browser.mjs GAUGEBENCH EXAMPLES_DIR WORK_DIR [LAUNCHER]
@@ -103,6 +103,14 @@ try {
   });
   await waitFor(async () => (await stripOf('demo_engine_sound').getAttribute('data-state')) === 'looping',
     'the engine sound\'s strip to loop');
+
+  // The looping engine's strip says its loudness as heard (a dash: the example's loop is too short for
+  // an integrated loudness), and the mix's meter moves.
+  await waitFor(async () => /^(-?\d+\.\d LUFS|\u2014)$/.test(await stripOf('demo_engine_sound').locator('.lufs').textContent()),
+    'the engine\'s strip to show its loudness');
+  await waitFor(async () => /^-?\d+\.\d LUFS$/.test(await page.locator('#mix-lufs').textContent()) &&
+    (await page.locator('#mix-bar').evaluate((bar) => parseFloat(bar.style.width))) > 0,
+  'the mix\'s meter to show its loudness');
 
   // An edit of the gauge reloads it; the session's actions so far are replayed, and the page goes on.
   fs.appendFileSync(gaugeFile, '<!-- edited -->\n');

@@ -283,6 +283,7 @@ function drawPanel(message) {
       make('span', { className: 'volume', textContent: '' }),
       make('span', { className: 'pan', textContent: '' }),
       make('div', { className: 'meter' }, make('div')),
+      make('span', { className: 'lufs', textContent: '' }),
       make('span', { className: 'wav', textContent: s.wav, title: s.wav }));
     strip.dataset.state = 'stopped';
     slots.append(strip);
@@ -292,6 +293,17 @@ function drawPanel(message) {
   message.status.forEach((name, i) => status.append(make('tr', {},
     make('td', { textContent: name }), make('td', { id: 'status-' + i, textContent: '0' }))));
   if (message.notice) notice(message.notice, false);
+}
+
+// The mix's meter: its momentary loudness on a scale from -60 to 0 LUFS, red while it clips, and how
+// many times it has clipped so far.
+function drawMix(mix) {
+  if (!mix) return;
+  const share = mix.lufs === null ? 0 : Math.max(0, Math.min(1, (mix.lufs + 60) / 60));
+  $('mix-bar').style.width = Math.round(100 * share) + '%';
+  $('mix-meter').classList.toggle('clipping', mix.clipped);
+  $('mix-lufs').textContent = mix.lufs === null ? 'silent' : mix.lufs.toFixed(1) + ' LUFS';
+  $('mix-clips').textContent = mix.clips === 0 ? '' : 'clipped ' + mix.clips + (mix.clips === 1 ? ' time' : ' times');
 }
 
 function drawTick(tick) {
@@ -314,7 +326,17 @@ function drawTick(tick) {
     strip.querySelector('.volume').textContent = s.state === 'stopped' ? '' : (s.volume / 100).toFixed(1) + ' dB';
     strip.querySelector('.pan').textContent = s.state === 'stopped' ? '' : 'pan ' + s.pan;
     strip.querySelector('.meter div').style.width = Math.round(100 * s.level) + '%';
+    // Loudness as heard now; red where the file clips or the mix clipped while it sounded.
+    const lufs = strip.querySelector('.lufs');
+    // A sounding slot without a figure: its file is shorter than 0.4 s, silent or unreadable.
+    lufs.textContent = s.state === 'stopped' ? '' : s.lufs === null ? '\u2014' : s.lufs.toFixed(1) + ' LUFS';
+    lufs.title = [s.state !== 'stopped' && s.lufs === null ? 'no integrated loudness (under 0.4 s, or silent)' : '',
+      s.fileClipped ? 'its file clips (wav-clipped)' : '', s.mixClipped ? 'the mix is clipping' : '']
+      .filter(Boolean).join('; ');
+    strip.classList.toggle('fileclipped', s.fileClipped);
+    strip.classList.toggle('mixclipped', s.mixClipped);
   });
+  drawMix(tick.mix);
   tick.status.forEach((value, i) => { const cell = $('status-' + i); if (cell) cell.textContent = String(value); });
   // The sliders follow what the aircraft does, except the one in the author's hand.
   const sliders = $('variables').querySelectorAll('.variable');

@@ -1,5 +1,7 @@
 // The measures of one sound over a table of sounds made here, each with the findings it must raise;
 // the clean ones raise none. Then the same sound through a WAV file and the module's reader.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +99,53 @@ TEST(SoundAnalysis, AFileReadsAsTheSamplesItHolds) {
     EXPECT_EQ(read.channels, sound.channels);
     EXPECT_EQ(read.data, sound.data);
     EXPECT_EQ(AnalyseSound(read).SeamClicks(), true);
+}
+
+} // namespace
+
+namespace {
+
+// The 99th percentile of the steps, sorted in full: what the analysis counts without sorting for
+// formats of up to 16 bits.
+double SortedStepPercentile(const gaugebench::sound::Samples& s) {
+    std::vector<float> steps;
+    for (std::size_t f = 1; f < s.Frames(); ++f)
+        for (std::uint32_t c = 0; c < s.channels; ++c) steps.push_back(std::fabs(s.At(f, c) - s.At(f - 1, c)));
+    std::sort(steps.begin(), steps.end());
+    return steps[(steps.size() - 1) * 99 / 100];
+}
+
+// 8-bit: every sample a multiple of 1/128, as the reader makes them.
+gaugebench::sound::Samples EightBit(gaugebench::sound::Samples s) {
+    s.bits = 8;
+    s.lsb = 1.0F / 128.0F;
+    s.fullScaleHigh = 127.0F / 128.0F;
+    for (float& v : s.data) v = static_cast<float>(std::clamp(std::round(v * 128.0), -128.0, 127.0) / 128.0);
+    return s;
+}
+
+TEST(SoundAnalysis, TheStepPercentileIsTheSortedOnesForEveryFormat) {
+    using namespace soundtest;
+    gaugebench::sound::Samples asFloat = Sine(441, 0.3, 0.5);
+    asFloat.isFloat = true;
+    asFloat.bits = 32;
+    asFloat.lsb = 0;
+    const struct {
+        const char* name;
+        gaugebench::sound::Samples samples;
+    } cases[] = {
+        {"16-bit noise, stereo", Noise(0.5, 0.8)},
+        {"16-bit sine", Sine(441, 0.5, 0.3)},
+        {"16-bit loud sine, clipped", Sine(100, 0.5, 1.5)},
+        {"8-bit noise", EightBit(Noise(0.5, 0.9, 1))},
+        {"float sine", asFloat},
+        {"two frames", Sine(441, 2.0 / 44100, 0.5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.samples.Frames(), 2u);
+        EXPECT_EQ(gaugebench::sound::AnalyseSound(c.samples).stepP99, SortedStepPercentile(c.samples));
+    }
 }
 
 } // namespace
