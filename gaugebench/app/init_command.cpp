@@ -1,7 +1,9 @@
 // gaugebench init: its options, then the starter scenario (scenario/starter_scenario.h) of what the
 // front door resolved and the lint found, written to a file or standard output.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "gaugebench/app/command_line.h"
@@ -72,6 +74,17 @@ int InitNow(InitOptions& o) {
     if (o.flight && o.out.empty()) {
         std::fprintf(stderr, "gaugebench: --flight writes two files, the starter and flight.scn beside it: "
                              "give the starter's path with -o FILE\n");
+        return EXIT_ERROR;
+    }
+    // The flight goes beside the starter as flight.scn: a starter of that name would be replaced by the
+    // flight, which would then include itself.
+    std::string starterName = std::filesystem::path(o.out).filename().string();
+    for (char& c : starterName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (o.flight && starterName == "flight.scn") {
+        std::fprintf(stderr,
+                     "gaugebench: --flight writes flight.scn beside the starter: give the starter another "
+                     "name than %s; nothing written\n",
+                     o.out.c_str());
         return EXIT_ERROR;
     }
     if (!o.out.empty() && !o.force && std::filesystem::exists(o.out, ec)) {

@@ -304,6 +304,16 @@ class AircraftTools(unittest.TestCase):
                                  capture_output=True, text=True, timeout=300)
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("give the starter's path with -o FILE", refused.stderr)
+        # A starter named flight.scn would be replaced by the flight, which would include itself: refused,
+        # whatever the case of its name, and the flight written before stays as it was.
+        for name in ("flight.scn", "FLIGHT.SCN"):
+            refused = subprocess.run([BENCH, "init", "--aircraft", aircraft, "--flight", "--force", "-o",
+                                      os.path.join(folder, name)], cwd=EXAMPLES, capture_output=True, text=True,
+                                     timeout=300)
+            self.assertNotEqual(refused.returncode, 0, name)
+            self.assertIn("give the starter another name", refused.stderr)
+        with open(os.path.join(folder, "flight.scn")) as f, open(os.path.join(EXAMPLES, "flight.scn")) as shipped:
+            self.assertEqual(f.read(), shipped.read())
 
     def test_the_starter_scenario_of_the_example_aircraft_takes_its_branches(self):
         # The figure the README gives: init's sweeps and clicks take every branch of the example's gauges.
